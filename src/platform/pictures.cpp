@@ -1,0 +1,88 @@
+#include "platform/pictures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <iostream>
+
+namespace melvanda {
+
+namespace {
+
+std::shared_ptr<const Picture> decode(const QString& path, std::string origin) {
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return nullptr;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    auto picture = std::make_shared<Picture>();
+    picture->width = image.width();
+    picture->height = image.height();
+    picture->origin = std::move(origin);
+    picture->pixels.resize(static_cast<std::size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::copy(row, row + image.width(),
+                  picture->pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width());
+    }
+    return picture;
+}
+
+}  // namespace
+
+std::vector<std::string> FilePictureLoader::defaultDataDirectories() {
+    std::vector<std::string> dirs{MELVANDA_DATADIR};
+    if (QCoreApplication::instance() != nullptr) {
+        const QString besideBinary =
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../share/melvanda");
+        const std::string clean = QDir::cleanPath(besideBinary).toStdString();
+        if (clean != dirs.front()) {
+            dirs.push_back(clean);
+        }
+    }
+    return dirs;
+}
+
+FilePictureLoader::FilePictureLoader(std::vector<std::string> dataDirectories, bool builtIn,
+                                     std::ostream* log)
+    : dataDirectories_(std::move(dataDirectories)), builtIn_(builtIn), log_(log ? log : &std::cerr) {}
+
+std::shared_ptr<const Picture> FilePictureLoader::load(std::string_view name) {
+    const QString file = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    std::vector<std::string> tried;
+    std::vector<std::pair<QString, std::string>> places;
+    places.emplace_back(QDir::current().absoluteFilePath(file), "the working directory");
+    for (const std::string& dir : dataDirectories_) {
+        places.emplace_back(QDir(QString::fromStdString(dir)).absoluteFilePath(file), dir);
+    }
+    if (builtIn_) {
+        places.emplace_back(QStringLiteral(":/") + file, "the copy built into the program");
+    }
+    for (const auto& [path, where] : places) {
+        if (!QFileInfo::exists(path)) {
+            tried.push_back(where + " (missing)");
+            continue;
+        }
+        if (auto picture = decode(path, path.toStdString())) {
+            return picture;
+        }
+        tried.push_back(where + " (unreadable)");
+    }
+    std::string line = "melvanda: cannot load the picture \"" + std::string(name) + "\"; tried ";
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        line += (i ? ", " : "") + tried[i];
+    }
+    *log_ << line << "; going on without it\n";
+    return nullptr;
+}
+
+std::shared_ptr<const Picture> FakePictureLoader::load(std::string_view name) {
+    requests.emplace_back(name);
+    auto found = pictures.find(name);
+    return found == pictures.end() ? nullptr : found->second;
+}
+
+}  // namespace melvanda
