@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Draws the clef pictures data/G-Klav.gif and data/F-Klav.gif and the window icon data/melvanda.png.
+#
+#   tools/make-clefs/make-clefs.sh [build directory]
+#
+# Source of the clefs: the clef glyphs (treble U+E085, bass U+E083) of the Emmentaler music font,
+# emmentaler-20.otf from Debian's lilypond-fonts package, licensed under the SIL Open Font License
+# 1.1. The OFL allows embedding the glyphs in pictures and shipping those with a program under any
+# licence. The icon is drawn by the tool itself. See data/README.
+#
+# Needs: qt6-base-dev, cmake, ninja-build, lilypond-fonts, imagemagick.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=${1:-$repo/build-make-clefs}
+data=$repo/data
+
+shopt -s nullglob
+fonts=(/usr/share/lilypond/*/fonts/otf/emmentaler-20.otf)
+shopt -u nullglob
+if [ ${#fonts[@]} -eq 0 ]; then
+    echo "make-clefs.sh: emmentaler-20.otf not found; install the Debian package lilypond-fonts" >&2
+    exit 1
+fi
+font=${fonts[-1]}
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j2 >/dev/null
+
+out=$(mktemp -d)
+export XDG_RUNTIME_DIR=$out  # Qt complains when it is unset
+trap 'rm -rf "$out"' EXIT
+"$build/make_clefs" "$font" "$out"
+
+for clef in G-Klav F-Klav; do
+    # Two colours, no dithering, no timestamps or comments: the same input gives the same file.
+    convert "$out/$clef.png" -strip +dither -colors 2 "$data/$clef.gif"
+    colours=$(identify -format '%k' "$data/$clef.gif")
+    size=$(identify -format '%wx%h' "$data/$clef.gif")
+    if [ "$colours" != 2 ] || [ "$size" != 368x226 ]; then
+        echo "make-clefs.sh: $clef.gif has $colours colours and size $size, expected 2 and 368x226" >&2
+        exit 1
+    fi
+done
+cp "$out/melvanda.png" "$data/melvanda.png"
+echo "Wrote $data/G-Klav.gif, $data/F-Klav.gif and $data/melvanda.png from $font"
