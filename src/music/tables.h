@@ -22,9 +22,9 @@ enum class KeyKind { Natural, Sharps, Flats, RandomAccidentals };
 
 struct Key {
     KeyKind kind = KeyKind::Natural;
-    int signs = 0;                // signs in the key signature, 0..6
-    std::string_view prefix;      // the matched prefix, empty for C major and unknown texts
-    std::string_view letters;     // the letters the signature raises or lowers, in sign order
+    int signs = 0;             // signs in the key signature, 0..6
+    std::string_view prefix;   // the matched prefix, empty for C major and unknown texts
+    std::string_view letters;  // the letters the signature raises or lowers, in sign order
     int accidental() const { return kind == KeyKind::Sharps ? 1 : kind == KeyKind::Flats ? -1 : 0; }
 };
 

@@ -9,11 +9,15 @@ namespace melvanda {
 
 namespace {
 
-QColor qcolour(Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor qcolour(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 // Axis-parallel strokes are put on the pixel grid, so that one-pixel lines stay one pixel wide
 // and the keys' borders do not blur at fractional positions.
-double snap(double v, int width) { return width % 2 ? std::floor(v) + 0.5 : std::round(v); }
+double snap(double v, int width) {
+    return width % 2 ? std::floor(v) + 0.5 : std::round(v);
+}
 
 }  // namespace
 
@@ -28,7 +32,9 @@ void Canvas::setSunkenBorder(bool on) {
     update();
 }
 
-QRect Canvas::drawingArea() const { return contentsRect(); }
+QRect Canvas::drawingArea() const {
+    return contentsRect();
+}
 
 QPointF Canvas::px(Point user) const {
     const QRect area = drawingArea();
@@ -180,6 +186,11 @@ void Canvas::paintEvent(QPaintEvent*) {
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
+    // Only the drawing area reports positions; the border is no part of the user's picture.
+    if (!drawingArea().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
     emit mousePressed(event->button(), event->modifiers(), userPoint(event->position()));
     event->accept();
 }

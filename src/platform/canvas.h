@@ -18,7 +18,7 @@ namespace melvanda {
 
 class Canvas : public QWidget, public Surface {
     Q_OBJECT
-public:
+  public:
     explicit Canvas(QWidget* parent = nullptr);
 
     // A two-pixel sunken border around the drawing area, as picture boxes have.
@@ -29,11 +29,11 @@ public:
     Point userPoint(QPointF widgetPos) const;
     std::size_t primitiveCount() const { return ops_.size(); }
 
-signals:
+  signals:
     // A mouse press in the drawing area, in user units.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, melvanda::Point at);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -46,14 +46,15 @@ protected:
     void drawText(Point topLeft, std::string_view text, double points, Rgb colour) override;
     void pictureChanged() override;
 
-private:
+  private:
     struct Op {
-        enum class Kind { Line, Rect, FilledRect, Ellipse, Text } kind;
-        QPointF a, b;
-        QColor colour;
+        enum class Kind { Line, Rect, FilledRect, Ellipse, Text } kind = Kind::Line;
+        QPointF a{};
+        QPointF b{};
+        QColor colour{};
         int width = 1;
         bool filled = false;
-        QString text;
+        QString text{};
         double points = 0;
     };
     QPointF px(Point user) const;

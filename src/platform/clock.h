@@ -4,19 +4,19 @@ namespace melvanda {
 
 // Seconds since local midnight, with fractions. The reading restarts at midnight.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double secondsSinceMidnight() const = 0;
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     double secondsSinceMidnight() const override;
 };
 
 // Test double: reads whatever the test set.
 class FakeClock : public Clock {
-public:
+  public:
     double now = 0.0;
     double secondsSinceMidnight() const override { return now; }
 };

@@ -10,24 +10,24 @@ namespace melvanda {
 
 // A modal box with a title, a text and one OK button; returns when the user has closed it.
 class MessageBoxService {
-public:
+  public:
     enum class Icon { None, Information };
     virtual ~MessageBoxService() = default;
     virtual void show(std::string_view title, std::string_view text, Icon icon) = 0;
 };
 
 class QtMessageBox : public MessageBoxService {
-public:
+  public:
     explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
     void show(std::string_view title, std::string_view text, Icon icon) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 
 // Test double: remembers every box instead of showing it.
 class RecordingMessageBox : public MessageBoxService {
-public:
+  public:
     struct Shown {
         std::string title;
         std::string text;

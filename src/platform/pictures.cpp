@@ -48,7 +48,9 @@ std::vector<std::string> FilePictureLoader::defaultDataDirectories() {
 
 FilePictureLoader::FilePictureLoader(std::vector<std::string> dataDirectories, bool builtIn,
                                      std::ostream* log)
-    : dataDirectories_(std::move(dataDirectories)), builtIn_(builtIn), log_(log ? log : &std::cerr) {}
+    : dataDirectories_(std::move(dataDirectories)),
+      builtIn_(builtIn),
+      log_(log ? log : &std::cerr) {}
 
 std::shared_ptr<const Picture> FilePictureLoader::load(std::string_view name) {
     const QString file = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

@@ -14,7 +14,7 @@
 namespace melvanda {
 
 class PictureLoader {
-public:
+  public:
     virtual ~PictureLoader() = default;
     // The decoded picture, or null when it cannot be had from anywhere.
     virtual std::shared_ptr<const Picture> load(std::string_view name) = 0;
@@ -24,7 +24,7 @@ public:
 // pictures compiled into the program. A name found nowhere (or only in unreadable files) costs
 // one line on the log naming the file and every place tried; it never stops the program.
 class FilePictureLoader : public PictureLoader {
-public:
+  public:
     // The installed data directory and share/melvanda beside the executable's bin directory.
     static std::vector<std::string> defaultDataDirectories();
 
@@ -32,7 +32,7 @@ public:
                                bool builtIn = true, std::ostream* log = nullptr);
     std::shared_ptr<const Picture> load(std::string_view name) override;
 
-private:
+  private:
     std::vector<std::string> dataDirectories_;
     bool builtIn_;
     std::ostream* log_;
@@ -40,7 +40,7 @@ private:
 
 // Test double: hands out the pictures it was given and remembers what was asked for.
 class FakePictureLoader : public PictureLoader {
-public:
+  public:
     std::map<std::string, std::shared_ptr<const Picture>, std::less<>> pictures;
     std::vector<std::string> requests;
     std::shared_ptr<const Picture> load(std::string_view name) override;

@@ -4,7 +4,9 @@
 
 namespace melvanda {
 
-ClockSeededRandom::ClockSeededRandom() { reseed(); }
+ClockSeededRandom::ClockSeededRandom() {
+    reseed();
+}
 
 double ClockSeededRandom::next() {
     // 53 random bits give every double in [0, 1) that the grid of 2^-53 holds, never 1.

@@ -9,7 +9,7 @@ namespace melvanda {
 
 // Uniform numbers r with 0 <= r < 1.
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual double next() = 0;
     // A new sequence seeded from the clock.
@@ -17,19 +17,19 @@ public:
 };
 
 class ClockSeededRandom : public RandomSource {
-public:
+  public:
     ClockSeededRandom();
     double next() override;
     void reseed() override;
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 
 // Test double: plays back a script of numbers, then starts the script over. It counts what was
 // drawn and how often it was re-seeded, so a test can check the order of consumption.
 class ScriptedRandom : public RandomSource {
-public:
+  public:
     explicit ScriptedRandom(std::vector<double> script = {0.0}) : script_(std::move(script)) {}
     double next() override;
     void reseed() override { ++reseeds; }
@@ -39,7 +39,7 @@ public:
     int reseeds = 0;
     bool wrapped() const { return drawn > script_.size(); }
 
-private:
+  private:
     std::vector<double> script_;
     std::size_t position_ = 0;
 };

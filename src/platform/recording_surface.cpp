@@ -20,10 +20,13 @@ std::vector<DrawOp> RecordingSurface::linesSinceClear() const {
     return lines;
 }
 
-void RecordingSurface::clearDrawing() { ops_.push_back({.kind = DrawOp::Kind::Clear}); }
+void RecordingSurface::clearDrawing() {
+    ops_.push_back({.kind = DrawOp::Kind::Clear});
+}
 
 void RecordingSurface::drawLine(Point from, Point to, Rgb colour, int width) {
-    ops_.push_back({.kind = DrawOp::Kind::Line, .a = from, .b = to, .colour = colour, .width = width});
+    ops_.push_back(
+        {.kind = DrawOp::Kind::Line, .a = from, .b = to, .colour = colour, .width = width});
 }
 
 void RecordingSurface::drawRect(Point corner1, Point corner2, Rgb outline, int width,
@@ -52,8 +55,7 @@ void RecordingSurface::drawEllipse(Point centre, double radiusX, double radiusY,
                     .radiusY = radiusY});
 }
 
-void RecordingSurface::drawText(Point topLeft, std::string_view text, double points,
-                                Rgb colour) {
+void RecordingSurface::drawText(Point topLeft, std::string_view text, double points, Rgb colour) {
     ops_.push_back({.kind = DrawOp::Kind::Text,
                     .a = topLeft,
                     .colour = colour,

@@ -16,16 +16,16 @@ struct DrawOp {
     Point a{};  // line start, rectangle corner, ellipse centre, text corner
     Point b{};  // line end, other rectangle corner
     Rgb colour{};
-    int width = 0;       // pen width in pixels (lines, outlines, ellipses)
+    int width = 0;        // pen width in pixels (lines, outlines, ellipses)
     bool filled = false;  // rectangle or ellipse filled by the fill style
     double radiusX = 0, radiusY = 0;
-    std::string text;
+    std::string text{};
     double points = 0;
     friend bool operator==(const DrawOp&, const DrawOp&) = default;
 };
 
 class RecordingSurface : public Surface {
-public:
+  public:
     // Everything drawn since the surface was made, wipes included.
     const std::vector<DrawOp>& ops() const { return ops_; }
     // What the last wipe left on the surface.
@@ -34,7 +34,7 @@ public:
     std::vector<DrawOp> linesSinceClear() const;
     void forget() { ops_.clear(); }
 
-protected:
+  protected:
     void clearDrawing() override;
     void drawLine(Point from, Point to, Rgb colour, int width) override;
     void drawRect(Point corner1, Point corner2, Rgb outline, int width, const Rgb* fill) override;
@@ -43,7 +43,7 @@ protected:
                      const Rgb* fill) override;
     void drawText(Point topLeft, std::string_view text, double points, Rgb colour) override;
 
-private:
+  private:
     std::vector<DrawOp> ops_;
 };
 

@@ -7,10 +7,22 @@ namespace melvanda {
 
 Rgb paletteColour(int number) {
     static constexpr std::array<Rgb, 16> palette{{
-        {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
-        {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
-        {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-        {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+        {0, 0, 0},
+        {0, 0, 128},
+        {0, 128, 0},
+        {0, 128, 128},
+        {128, 0, 0},
+        {128, 0, 128},
+        {128, 128, 0},
+        {192, 192, 192},
+        {128, 128, 128},
+        {0, 0, 255},
+        {0, 255, 0},
+        {0, 255, 255},
+        {255, 0, 0},
+        {255, 0, 255},
+        {255, 255, 0},
+        {255, 255, 255},
     }};
     return palette[static_cast<std::size_t>(number & 15)];
 }
@@ -20,14 +32,18 @@ void Surface::Cls() {
     current_ = {};
 }
 
-void Surface::setDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
+void Surface::setDrawWidth(int pixels) {
+    drawWidth_ = pixels < 1 ? 1 : pixels;
+}
 
 void Surface::line(Point from, Point to, Rgb colour) {
     drawLine(from, to, colour, drawWidth_);
     current_ = to;
 }
 
-void Surface::lineTo(Point to, Rgb colour) { line(current_, to, colour); }
+void Surface::lineTo(Point to, Rgb colour) {
+    line(current_, to, colour);
+}
 
 void Surface::box(Point corner1, Point corner2) {
     const Rgb fill = colour::black;
@@ -67,7 +83,9 @@ void Surface::setTwipScale() {
     scaleBottomRight_ = {};
 }
 
-void Surface::print(std::string_view text) { drawText(current_, text, fontSize_, colour::black); }
+void Surface::print(std::string_view text) {
+    drawText(current_, text, fontSize_, colour::black);
+}
 
 void Surface::setPicture(std::shared_ptr<const Picture> picture) {
     picture_ = std::move(picture);

@@ -50,7 +50,7 @@ struct Picture {
 enum class FillStyle { Solid = 0, Transparent = 1 };
 
 class Surface {
-public:
+  public:
     virtual ~Surface() = default;
 
     // Wipes everything drawn; the background picture stays. The current position goes to (0, 0).
@@ -105,18 +105,19 @@ public:
     // Logical pixels inside the drawing area to user units.
     Point toUser(Point pixels, double areaWidth, double areaHeight) const;
 
-protected:
+  protected:
     // Primitives, in user units; each implementation maps them as it needs (see toPixels).
     virtual void clearDrawing() = 0;
     virtual void drawLine(Point from, Point to, Rgb colour, int width) = 0;
-    virtual void drawRect(Point corner1, Point corner2, Rgb outline, int width, const Rgb* fill) = 0;
+    virtual void drawRect(Point corner1, Point corner2, Rgb outline, int width,
+                          const Rgb* fill) = 0;
     virtual void fillRect(Point corner1, Point corner2, Rgb colour) = 0;
     virtual void drawEllipse(Point centre, double radiusX, double radiusY, Rgb colour, int width,
                              const Rgb* fill) = 0;
     virtual void drawText(Point topLeft, std::string_view text, double points, Rgb colour) = 0;
     virtual void pictureChanged() {}
 
-private:
+  private:
     int drawWidth_ = 1;
     Point current_{};
     bool twipScale_ = true;

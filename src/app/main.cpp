@@ -1,0 +1,56 @@
+#include <unistd.h>
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frmMain.h"
+
+namespace {
+
+bool starting = true;
+QtMessageHandler defaultHandler = nullptr;
+
+void noDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "melvanda: cannot open a display (DISPLAY=%s); MELVANDA needs a graphical "
+                 "desktop session\n",
+                 display && *display ? display : "unset");
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// While the platform plugin starts, its complaints about a missing display are replaced by one
+// line of our own, and its fatal error by a plain exit status 1 instead of an abort.
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (starting) {
+        if (type == QtFatalMsg) {
+            noDisplay();
+        }
+        if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
+            return;
+        }
+    }
+    defaultHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool xcb = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (xcb && (!display || !*display) && (!wayland || !*wayland)) {
+        noDisplay();
+    }
+    defaultHandler = qInstallMessageHandler(startupMessages);
+    QApplication app(argc, argv);
+    starting = false;
+    QApplication::setApplicationName(QStringLiteral("melvanda"));
+    QApplication::setDesktopFileName(QStringLiteral("melvanda"));
+
+    melvanda::frmMain window;
+    return QApplication::exec();
+}

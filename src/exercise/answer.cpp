@@ -1,0 +1,136 @@
+#include "exercise/answer.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "exercise/note_selection.h"
+
+namespace melvanda {
+
+ClickedKey expectedKey(const NoteState& expected, Clef clef) {
+    const int white = whiteKeyNumberOf(expected.CurrentNote, clef);
+    switch (expected.NoteAccidental) {
+        case 1:
+            return {white, white};
+        case -1:
+            return {white - 1, white - 1};
+        default:
+            return {white, ClickedKey::noBlackKey};
+    }
+}
+
+bool isRightAnswer(const ClickedKey& clicked, const NoteState& expected, Clef clef) {
+    const int offset = rangeOffset(clef);
+    switch (expected.NoteAccidental) {
+        case 0:
+            return clicked.blackKey == ClickedKey::noBlackKey &&
+                   WhiteKeys - clicked.whiteKey - offset == expected.CurrentNote;
+        case 1:
+            return WhiteKeys - clicked.blackKey - offset == expected.CurrentNote;
+        case -1:
+            return WhiteKeys - clicked.blackKey - 1 - offset == expected.CurrentNote;
+        default:
+            return false;
+    }
+}
+
+double leadingNumber(std::string_view text) {
+    std::string s;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            s += c;
+        }
+    }
+    if (s.size() >= 2 && s[0] == '&') {
+        const char base = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
+        const int radix = base == 'H' ? 16 : base == 'O' ? 8 : 0;
+        if (radix != 0) {
+            double value = 0;
+            for (std::size_t i = 2; i < s.size(); ++i) {
+                int digit = 0;
+                if (const auto from = std::from_chars(&s[i], &s[i] + 1, digit, radix);
+                    from.ec != std::errc()) {
+                    break;
+                }
+                value = value * radix + digit;
+            }
+            return value;
+        }
+    }
+    // Take sign, digits, point, digits and a complete exponent; stop at anything else.
+    std::size_t end = 0;
+    if (end < s.size() && (s[end] == '+' || s[end] == '-')) {
+        ++end;
+    }
+    const auto digits = [&](std::size_t from) {
+        std::size_t i = from;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            ++i;
+        }
+        return i;
+    };
+    std::size_t mantissaEnd = digits(end);
+    if (mantissaEnd < s.size() && s[mantissaEnd] == '.') {
+        mantissaEnd = digits(mantissaEnd + 1);
+    }
+    std::string number = s.substr(0, mantissaEnd);
+    if (mantissaEnd < s.size() && std::strchr("eEdD", s[mantissaEnd]) != nullptr) {
+        std::size_t exponent = mantissaEnd + 1;
+        if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-')) {
+            ++exponent;
+        }
+        if (const std::size_t exponentEnd = digits(exponent); exponentEnd > exponent) {
+            number += 'e';
+            number += s.substr(mantissaEnd + 1, exponentEnd - mantissaEnd - 1);
+        }
+    }
+    // from_chars does not take a leading '+', and reads the same in every locale.
+    std::string_view parse = number;
+    if (!parse.empty() && parse.front() == '+') {
+        parse.remove_prefix(1);
+    }
+    double value = 0;
+    const auto result = std::from_chars(parse.data(), parse.data() + parse.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        return (!parse.empty() && parse.front() == '-') ? -std::numeric_limits<double>::infinity()
+                                                        : std::numeric_limits<double>::infinity();
+    }
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+std::optional<std::int16_t> noteCountFromText(std::string_view text) {
+    const double rounded = std::nearbyint(leadingNumber(text));
+    if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
+          rounded <= std::numeric_limits<std::int16_t>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(rounded);
+}
+
+double elapsedSeconds(float start, float now) {
+    float elapsed = now - start;
+    if (elapsed < 0) {
+        elapsed += 86400.0F;
+    }
+    return elapsed;
+}
+
+std::string resultText(int wrongCount, double seconds, std::string_view decimalSeparator) {
+    std::string text = "Antal fel =";
+    text += wrongCount < 0 ? "" : " ";
+    text += std::to_string(wrongCount);
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 2);
+    std::string time(buffer, result.ptr);
+    if (const auto point = time.find('.'); point != std::string::npos) {
+        time.replace(point, 1, decimalSeparator);
+    }
+    text += "\nTid =" + time + " sekunder";
+    return text;
+}
+
+}  // namespace melvanda

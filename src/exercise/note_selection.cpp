@@ -1,0 +1,109 @@
+#include "exercise/note_selection.h"
+
+#include <cmath>
+
+#include "exercise/answer.h"
+#include "platform/random.h"
+#include "staff/staff.h"
+
+namespace melvanda {
+
+namespace {
+
+// Int(n * r + 1): uniform over 1..n.
+int roll(RandomSource& random, int n) {
+    return static_cast<int>(std::floor(n * random.next() + 1));
+}
+
+// Int(3 * r - 1): -1, 0 or +1, one third each.
+int rollSign(RandomSource& random) {
+    return static_cast<int>(std::floor(3 * random.next() - 1));
+}
+
+NoteChoice chooseOnce(RandomSource& random, int previousNote, int rangeSize, Clef clef,
+                      std::string_view keyText) {
+    int note = 0;
+    do {
+        note = roll(random, rangeSize);
+        if (rangeSize == 17) {
+            note -= 4;
+        }
+    } while (note == previousNote);
+
+    NoteChoice choice;
+    choice.drawnPosition = note;
+    NoteState& answer = choice.answer;
+    answer.CurrentNote = static_cast<std::int16_t>(note);
+
+    const Key key = keyFromText(keyText);
+    const bool randomMode = key.kind == KeyKind::RandomAccidentals;
+    answer.NoteAccidental = static_cast<std::int16_t>(randomMode ? rollSign(random) : 0);
+    choice.drawnAccidental = answer.NoteAccidental;
+    answer.NoteName = letterOfPosition(note, clef);
+    const int naturalRoll = randomMode ? 0 : rollSign(random);
+
+    const char letter = answer.NoteName;
+    if (randomMode) {
+        // E sharp, H sharp, C flat and F flat have no black key: the neighbouring white key
+        // answers them; the drawn note keeps its sign.
+        if ((letter == 'E' || letter == 'H') && answer.NoteAccidental == 1) {
+            --answer.CurrentNote;
+            answer.NoteAccidental = 0;
+        } else if ((letter == 'C' || letter == 'F') && answer.NoteAccidental == -1) {
+            ++answer.CurrentNote;
+            answer.NoteAccidental = 0;
+        }
+    } else if (key.letters.find(letter) != std::string_view::npos) {
+        if (naturalRoll == 1) {
+            choice.naturalSign = true;
+        } else if (key.prefix == "F#-du" && letter == 'E') {
+            --answer.CurrentNote;
+        } else if (key.prefix == "Gb-du" && letter == 'C') {
+            ++answer.CurrentNote;
+        } else {
+            answer.NoteAccidental = static_cast<std::int16_t>(key.accidental());
+        }
+    }
+    return choice;
+}
+
+}  // namespace
+
+bool answerOnKeyboard(const NoteState& answer, Clef clef) {
+    const int whiteKey = whiteKeyNumberOf(answer.CurrentNote, clef);  // 1-based
+    switch (answer.NoteAccidental) {
+        case 0:
+            return whiteKey >= 1 && whiteKey <= WhiteKeys;
+        case 1:
+            return whiteKey >= 1 && whiteKey <= WhiteKeys && hasBlackKeyRightOf(whiteKey - 1);
+        case -1:
+            return whiteKey >= 2 && whiteKey <= WhiteKeys + 1 && hasBlackKeyRightOf(whiteKey - 2);
+        default:
+            return false;
+    }
+}
+
+NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Clef clef,
+                      std::string_view keyText) {
+    NoteChoice choice = chooseOnce(random, previousNote, rangeSize, clef, keyText);
+    // Only the lowest C of the large bass range, flattened, lands off the keyboard (on the H
+    // below it); no click could answer it, so such a note is never put to the pupil.
+    while (!answerOnKeyboard(choice.answer, clef)) {
+        choice = chooseOnce(random, previousNote, rangeSize, clef, keyText);
+    }
+    return choice;
+}
+
+NoteChoice Rita_Not(Staff& staff, RandomSource& random, NoteState& state, std::string_view keyText,
+                    int rangeSize, Clef clef) {
+    staff.Rita_Notrader_Förtecken(keyText, clef);
+    const NoteChoice choice = chooseNote(random, state.CurrentNote, rangeSize, clef, keyText);
+    state = choice.answer;
+    staff.RitaEnNot(choice.drawnPosition, choice.drawnAccidental, rangeSize);
+    if (choice.naturalSign) {
+        staff.Rita_Återställningstecken(staff.NoteX - 800, staffY(choice.drawnPosition));
+    }
+    return choice;
+}
+
+}  // namespace melvanda

@@ -1,0 +1,59 @@
+#pragma once
+
+// The choice of each exercise note and its expected answer.
+
+#include <cstdint>
+#include <string_view>
+
+#include "music/tables.h"
+
+namespace melvanda {
+
+class RandomSource;
+class Staff;
+
+// The expected answer, carried from note to note: the previous position is what the next note
+// must differ from.
+struct NoteState {
+    // Staff position of the expected answer's white key (after any respelling).
+    std::int16_t CurrentNote = 0;
+    // -1: the black key left of that white key, 0: the white key, +1: the black key right of it.
+    std::int16_t NoteAccidental = 0;
+    // The letter of the drawn position.
+    char NoteName = 0;
+};
+
+struct NoteChoice {
+    int drawnPosition = 0;     // where the head stands
+    int drawnAccidental = 0;   // the sign drawn beside the head: -1 flat, 0 none, +1 sharp
+    bool naturalSign = false;  // a natural sign cancels the key signature for this note
+    NoteState answer;
+    friend bool operator==(const NoteChoice&, const NoteChoice&) = default;
+};
+
+// Positions of a range: 1..9 for the small range (rangeSize 9), -3..13 for the large one (17).
+inline constexpr int lowestPosition(int rangeSize) {
+    return rangeSize == 17 ? -3 : 1;
+}
+inline constexpr int highestPosition(int rangeSize) {
+    return rangeSize == 17 ? 13 : rangeSize;
+}
+
+// Draws a position of the range other than `previousNote`, then its accidental: in the
+// random-accidental mode one third each flat, none, sharp; in a key whose signature holds the
+// letter, the key's sharp or flat two times in three and a natural sign one time in three.
+// Sharps and flats without a black key of their own are respelled as the neighbouring white key.
+// One or more numbers are drawn for the position, then exactly one for the accidental.
+// A note whose answer would lie off the answer keyboard is drawn again from the start.
+NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Clef clef,
+                      std::string_view keyText);
+
+// Whether the keyboard of 29 white keys has the key that answers `answer` in `clef`.
+bool answerOnKeyboard(const NoteState& answer, Clef clef);
+
+// The next exercise note: redraws the staff with the key signature, draws the chosen note with
+// its sign or natural sign, and leaves its expected answer in `state`.
+NoteChoice Rita_Not(Staff& staff, RandomSource& random, NoteState& state, std::string_view keyText,
+                    int rangeSize, Clef clef);
+
+}  // namespace melvanda

@@ -1,0 +1,126 @@
+#include "panel/panel.h"
+
+#include <cmath>
+#include <string>
+
+#include "music/tables.h"
+#include "platform/surface.h"
+
+namespace melvanda {
+
+namespace {
+
+constexpr std::array<const char*, 5> OctaveLabels{"Stora oktaven", "Lilla oktaven",
+                                                  "Ett-strukna oktaven", "Två-strukna oktaven", ""};
+
+struct BlackKeyShape {
+    int whiteKeyLeft;  // within the octave
+    float left;
+    float right;
+};
+// C sharp and F sharp lean left of their border, D sharp and A sharp right, G sharp is centred.
+constexpr std::array<BlackKeyShape, 5> BlackKeyShapes{{
+    {0, 0.7F, 1.2F},
+    {1, 1.8F, 2.3F},
+    {3, 3.7F, 4.2F},
+    {4, 4.75F, 5.25F},
+    {5, 5.8F, 6.3F},
+}};
+
+void printAt(Surface& s, double x, double y, std::string_view text) {
+    s.setCurrentX(x);
+    s.setCurrentY(y);
+    s.print(text);
+}
+
+}  // namespace
+
+void AnswerPanel::setStartScale() {
+    picture_.setScale({0, 1.5}, {WhiteKeyCount + 0.1, -0.01});
+}
+
+void AnswerPanel::optVisa_Click(DisplayMode mode) {
+    picture_.Cls();
+    picture_.setFontSize(14);
+    if (mode == DisplayMode::PianoOnly) {
+        picture_.setScale({0, 1}, {WhiteKeyCount + 0.1, -0.5});
+    } else {
+        picture_.setScale({0, 1.5}, {WhiteKeyCount + 0.1, -0.01});
+    }
+    if (mode != DisplayMode::PianoOnly) {
+        drawNameGrid();
+    }
+    if (mode != DisplayMode::NamesOnly) {
+        drawKeyboard();
+    }
+}
+
+void AnswerPanel::drawNameGrid() {
+    int letter = 0;
+    for (int i = 1; i <= WhiteKeyCount - 1; ++i) {
+        picture_.line({double(i), 0}, {double(i), 1.3}, colour::black);
+        letter = letter % 7 + 1;
+        printAt(picture_, i - 0.7, 1.25, std::string(1, NoteLetters[letter - 1]));
+    }
+    picture_.filledBox({14, 0.01}, {15, 0.99}, colour::yellow);
+    printAt(picture_, WhiteKeyCount - 0.7, 1.25, "C");
+    int label = 0;
+    for (int j = 0; j <= WhiteKeyCount - 1; j += 7) {
+        ++label;
+        picture_.line({double(j), 0}, {double(j), 1.5}, colour::black);
+        printAt(picture_, j + 0.7, 1.45, OctaveLabels[static_cast<std::size_t>(label - 1)]);
+    }
+    picture_.line({0, 1.3}, {double(WhiteKeyCount), 1.3}, colour::black);
+}
+
+void AnswerPanel::drawKeyboard() {
+    for (int k = 1; k <= WhiteKeyCount - 1; ++k) {
+        if (k == 14) {
+            picture_.filledBox({14, 0.01}, {15, 0.99}, colour::yellow);
+        }
+        picture_.line({double(k), 0}, {double(k), 1}, colour::black);
+    }
+    picture_.setFillStyle(FillStyle::Transparent);
+    picture_.box({0, 0}, {double(WhiteKeyCount), 1});
+    // The groups past the right edge are drawn (and clipped) too, so that the top C's C sharp
+    // and the entries beyond it are recorded.
+    for (int o = 0; o <= WhiteKeyCount + 8; o += 7) {
+        for (const BlackKeyShape& key : BlackKeyShapes) {
+            const float left = static_cast<float>(o) + key.left;
+            const float right = static_cast<float>(o) + key.right;
+            picture_.filledBox({left, 0.4}, {right, 1}, colour::black);
+            const auto entry = static_cast<std::size_t>(o + key.whiteKeyLeft);
+            BlackKeyLeft[entry] = left;
+            BlackKeyRight[entry] = right;
+        }
+    }
+}
+
+ClickedKey hitTest(double x, double y, const std::array<float, BlackKeyEntries>& blackKeyLeft,
+                   const std::array<float, BlackKeyEntries>& blackKeyRight) {
+    // Positions are single precision, like the recorded edges, so that a click on an edge
+    // compares equal to it.
+    const auto fx = static_cast<float>(x);
+    const auto fy = static_cast<float>(y);
+    ClickedKey key;
+    key.whiteKey = static_cast<int>(std::floor(fx)) + 1;
+    if (fy >= 0.4F && fy <= 1.0F) {
+        for (int k = 0; k <= 29; ++k) {
+            const auto entry = static_cast<std::size_t>(k);
+            // An entry that no keyboard drawing has recorded is empty (both edges 0).
+            const bool recorded = blackKeyLeft[entry] < blackKeyRight[entry];
+            if (hasBlackKeyRightOf(k) && recorded && blackKeyLeft[entry] <= fx &&
+                fx <= blackKeyRight[entry]) {
+                key.blackKey = k + 1;
+                break;
+            }
+        }
+    }
+    return key;
+}
+
+int soundEntryOf(const ClickedKey& key) {
+    return key.blackKey == ClickedKey::noBlackKey ? key.whiteKey - 1 : key.blackKey + 29;
+}
+
+}  // namespace melvanda

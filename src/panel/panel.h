@@ -1,0 +1,54 @@
+#pragma once
+
+// The answer panel: a grid of note names with octave labels, a piano keyboard, or both, drawn
+// in panel units (x counts white keys from 0 at the left edge, y runs upward with the keys
+// between 0 and 1), and the geometry that turns a click into a key.
+
+#include <array>
+#include <cstdint>
+
+namespace melvanda {
+
+class Surface;
+
+enum class DisplayMode { PianoOnly = 0, NamesOnly = 1, PianoAndNames = 2 };
+
+inline constexpr int BlackKeyEntries = 41;
+
+class AnswerPanel {
+  public:
+    explicit AnswerPanel(Surface& picture) : picture_(picture) {}
+
+    // Sets the panel's coordinate system for start-up, before the first drawing.
+    void setStartScale();
+    // Draws the whole panel in `mode` and records the black keys' edges when it draws the
+    // keyboard. The edges of the last keyboard drawn stay while only names are shown.
+    void optVisa_Click(DisplayMode mode);
+
+    std::int16_t WhiteKeyCount = 0;
+    std::array<float, BlackKeyEntries> BlackKeyLeft{};
+    std::array<float, BlackKeyEntries> BlackKeyRight{};
+
+  private:
+    void drawNameGrid();
+    void drawKeyboard();
+    Surface& picture_;
+};
+
+// A click turned into keys: the 1-based white key under x (30 in the margin right of the last
+// key) and the 1-based white key left of the black key hit, or noBlackKey.
+struct ClickedKey {
+    static constexpr int noBlackKey = -999;
+    int whiteKey = 0;
+    int blackKey = noBlackKey;
+    friend bool operator==(const ClickedKey&, const ClickedKey&) = default;
+};
+
+ClickedKey hitTest(double x, double y, const std::array<float, BlackKeyEntries>& blackKeyLeft,
+                   const std::array<float, BlackKeyEntries>& blackKeyRight);
+
+// The index into the key sound names of a clicked key: the white key's entry, or 30 + w for the
+// black key right of white key w.
+int soundEntryOf(const ClickedKey& key);
+
+}  // namespace melvanda

@@ -1,0 +1,116 @@
+#include "staff/staff.h"
+
+#include <array>
+
+#include "platform/surface.h"
+
+namespace melvanda {
+
+namespace {
+
+constexpr Rgb staffColour = colour::lightBlue;
+constexpr double firstSignX = 5700;
+
+// Anchors (the y of the note each sign alters) of the key-signature signs, in order.
+constexpr std::array<double, 6> sharpTreble{1000, 1600, 800, 1400, 2000, 1200};
+constexpr std::array<double, 6> flatTreble{1800, 1200, 2000, 1400, 2200, 1600};
+// In the bass clef every sign stands a line spacing lower, except the fifth flat, which
+// stands in the top space rather than on the bottom line.
+constexpr std::array<double, 6> sharpBass{1400, 2000, 1200, 1800, 2400, 1600};
+constexpr std::array<double, 6> flatBass{2200, 1600, 2400, 1800, 1200, 2000};
+
+}  // namespace
+
+void Staff::Rita_Notrader_Förtecken(std::string_view keyText, Clef clef) {
+    window_.Cls();
+    window_.setDrawWidth(4);
+    for (int i = 1; i <= 5; ++i) {
+        const double y = 1000 + 400 * (i - 1);
+        window_.line({4000, y}, {11000, y}, staffColour);
+    }
+    window_.setDrawWidth(5);
+    KeySignatureSpacing = 330;
+    KeySignatureCount = 0;
+
+    const Key key = keyFromText(keyText);
+    if (key.kind != KeyKind::Sharps && key.kind != KeyKind::Flats) {
+        return;
+    }
+    KeySignatureCount = static_cast<std::int16_t>(key.signs);
+    const bool treble = clef == Clef::Treble;
+    const auto& anchors = key.kind == KeyKind::Sharps ? (treble ? sharpTreble : sharpBass)
+                                                      : (treble ? flatTreble : flatBass);
+    for (int k = 0; k < key.signs; ++k) {
+        const double x = firstSignX + k * KeySignatureSpacing;
+        const double y = anchors[static_cast<std::size_t>(k)];
+        if (key.kind == KeyKind::Sharps) {
+            Rita_Kors_förtecken(x, y);
+        } else {
+            Rita_b_Förtecken(x, y);
+        }
+    }
+}
+
+void Staff::Rita_b_Förtecken(double x, double y) {
+    window_.setDrawWidth(3);
+    window_.line({x, y - 500}, {x, y + 200}, staffColour);
+    window_.line({x, y - 70}, {x + 100, y - 170}, staffColour);
+    window_.lineTo({x + 200, y - 200}, staffColour);
+    window_.lineTo({x + 300, y - 170}, staffColour);
+    window_.lineTo({x + 330, y - 90}, staffColour);
+    window_.lineTo({x + 300, y - 10}, staffColour);
+    window_.lineTo({x + 200, y + 80}, staffColour);
+    window_.lineTo({x + 100, y + 130}, staffColour);
+    window_.lineTo({x, y + 160}, staffColour);
+    window_.setDrawWidth(5);
+}
+
+void Staff::Rita_Kors_förtecken(double x, double y) {
+    window_.setDrawWidth(3);
+    window_.line({x - 70, y - 380}, {x - 70, y + 420}, staffColour);
+    window_.line({x + 70, y - 420}, {x + 70, y + 380}, staffColour);
+    window_.setDrawWidth(5);
+    window_.line({x - 120, y + 240}, {x + 120, y + 160}, staffColour);
+    window_.line({x - 120, y - 160}, {x + 120, y - 240}, staffColour);
+}
+
+void Staff::Rita_Återställningstecken(double x, double y) {
+    x += KeySignatureCount * KeySignatureSpacing + 150;
+    window_.setDrawWidth(3);
+    window_.line({x - 90, y - 380}, {x - 90, y + 190}, staffColour);
+    window_.line({x + 90, y - 190}, {x + 90, y + 380}, staffColour);
+    window_.setDrawWidth(5);
+    window_.line({x - 90, y + 190}, {x + 90, y + 110}, staffColour);
+    window_.line({x - 90, y - 110}, {x + 90, y - 190}, staffColour);
+}
+
+void Staff::RitaEnNot(int position, int noteAccidental, int rangeSize) {
+    const double x = NoteX + KeySignatureCount * KeySignatureSpacing;
+    const double y = staffY(position);
+    window_.circle({x, y}, 340, staffColour, 0.5);
+    window_.setDrawWidth(4);
+    auto ledger = [&](double ledgerY) {
+        window_.line({x - 500, ledgerY}, {x + 500, ledgerY}, staffColour);
+    };
+    if (position < 0 && rangeSize == 17) {
+        ledger(600);
+    }
+    if (position < -2 && rangeSize == 17) {
+        ledger(200);
+    }
+    if (position > 10) {
+        ledger(3000);
+    }
+    if (position > 12) {
+        ledger(3400);
+    }
+    window_.setDrawWidth(5);
+    if (noteAccidental == -1) {
+        Rita_b_Förtecken(x - 1000, y);
+    }
+    if (noteAccidental == 1) {
+        Rita_Kors_förtecken(x - 800, y);
+    }
+}
+
+}  // namespace melvanda
