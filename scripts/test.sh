@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds MELVANDA and runs the whole test suite: the plain and widget
+# tests, the real program under Xvfb, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short fuzzing run of the WAV reader.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+
+echo "== Debug build and tests"
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j"$jobs"
+ctest --preset debug -j"$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
+
+if [ -x tests/platform/fuzz/run-fuzz.sh ] || [ -f tests/platform/fuzz/run-fuzz.sh ]; then
+    echo "== Fuzzing the WAV reader"
+    bash tests/platform/fuzz/run-fuzz.sh
+fi
