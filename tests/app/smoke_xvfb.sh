@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Smoke test of the real program on a real X server:
+#
+#   smoke_xvfb.sh <melvanda binary> [output directory]
+#
+# Starts the program under a private Xvfb (no window manager, so no decorations and no focus
+# handling but ours), checks the main window's title, size and place, saves a screenshot as
+# smoke_xvfb.png in the output directory, and ends the program through "Arkiv" > "Avsluta" with
+# the keyboard, as a user would. Every X client call is wrapped in timeout: xwininfo and xdotool
+# can wait forever on a bad window id.
+#
+# Needs: xvfb, x11-utils, xdotool, imagemagick.
+set -uo pipefail
+
+program=${1:?usage: smoke_xvfb.sh <melvanda binary> [output directory]}
+outdir=${2:-.}
+data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
+
+# The window's client area: 11850 x 8205 twips at 15 twips per pixel.
+readonly CLIENT_WIDTH=790
+readonly CLIENT_HEIGHT=547
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+window=
+failures=0
+
+log() { echo "smoke_xvfb: $*"; }
+fail() {
+    echo "smoke_xvfb: FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+abort() {
+    fail "$*"
+    if [ -s "$work/program.log" ]; then
+        echo "--- program output ---" >&2
+        cat "$work/program.log" >&2
+    fi
+    exit 1
+}
+
+stop() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap stop EXIT
+
+# Starts Xvfb on a display number it picks itself (-displayfd: no race with parallel tests) and
+# sets DISPLAY once the server answers.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    local _ n
+    for _ in $(seq 50); do
+        n=$(cat "$work/display" 2>/dev/null)
+        if [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    abort "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+
+# Runs the program on the xcb platform in data/, where it finds the clef pictures by bare name.
+start_program() {
+    (
+        cd "$data" || exit 127
+        unset QT_SCALE_FACTOR
+        export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+        exec "$program"
+    ) >"$work/program.log" 2>&1 &
+    program_pid=$!
+}
+
+# Sets window to the id of the main window once it is on screen. Qt's helper windows carry other
+# class names, so the class name finds the main window alone.
+wait_window() {
+    local _
+    for _ in $(seq 50); do
+        window=$(timeout 5 xdotool search --classname '^melvanda$' 2>/dev/null | head -n 1)
+        if [ -n "$window" ] &&
+            timeout 5 xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            return 0
+        fi
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            wait "$program_pid"
+            abort "the program ended with status $? before showing its window"
+        fi
+        sleep 0.1
+    done
+    abort "no window with class name melvanda within 5 s"
+}
+
+# Prints "x y width height" of the window: its outer edges, menu bar included.
+window_geometry() {
+    local X Y WIDTH HEIGHT
+    eval "$(timeout 5 xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Clicks the left mouse button at (x, y) in pixels from the window's top-left corner.
+click_at() {
+    timeout 5 xdotool mousemove --window "$window" --sync "$1" "$2" click 1
+}
+
+# Types keys (xdotool names, e.g. alt+a) into the window. Without a window manager the focus
+# must be given explicitly.
+press() {
+    timeout 5 xdotool windowfocus --sync "$window" && timeout 5 xdotool key --delay 50 "$@"
+}
+
+# Waits up to $1 seconds for the program to end; prints its exit status, or "running".
+wait_exit() {
+    local _
+    for _ in $(seq $(($1 * 10))); do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            wait "$program_pid"
+            echo $?
+            program_pid=
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo running
+}
+
+# Start-up draws the staff and the answer panel after showing the window: the picture is taken
+# once two screenshots in a row agree.
+screenshot() {
+    local previous='' i
+    for i in $(seq 20); do
+        sleep 0.25
+        timeout 5 import -window "$window" "$work/shot$i.png" || return 1
+        if [ -n "$previous" ] &&
+            [ "$(compare -metric AE "$previous" "$work/shot$i.png" null: 2>&1)" = 0 ]; then
+            break
+        fi
+        previous=$work/shot$i.png
+    done
+    cp "$work/shot$i.png" "$1"
+}
+
+[ -x "$program" ] || abort "no program at $program"
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+mkdir -p "$outdir"
+
+start_xvfb
+start_program
+wait_window
+log "window $window on $DISPLAY"
+
+title=$(timeout 5 xdotool getwindowname "$window")
+[ "$title" = MELVANDA ] || fail "title is \"$title\", expected \"MELVANDA\""
+
+read -r x y width height < <(window_geometry)
+log "window at ($x, $y), $width x $height"
+if [ "$x" != 0 ] || [ "$y" != 0 ]; then
+    fail "window at ($x, $y), expected the screen's top-left corner"
+fi
+[ "$width" = "$CLIENT_WIDTH" ] || fail "window is $width wide, expected $CLIENT_WIDTH"
+menu_bar=$((height - CLIENT_HEIGHT))
+if [ "$menu_bar" -lt 10 ] || [ "$menu_bar" -gt 50 ]; then
+    fail "window is $height high: no room for a menu bar above a $CLIENT_HEIGHT pixel client area"
+fi
+
+screenshot "$outdir/smoke_xvfb.png" || fail "no screenshot"
+log "screenshot in $outdir/smoke_xvfb.png"
+
+# "&Arkiv" opens with Alt+A; in the open menu A chooses "&Avsluta".
+press alt+a
+sleep 0.3
+press a
+status=$(wait_exit 5)
+case $status in
+0) log "ended through Arkiv > Avsluta with status 0" ;;
+running) fail "still running 5 s after Arkiv > Avsluta" ;;
+*) fail "ended with status $status after Arkiv > Avsluta" ;;
+esac
+
+if [ "$failures" -gt 0 ]; then
+    if [ -s "$work/program.log" ]; then
+        echo "--- program output ---" >&2
+        cat "$work/program.log" >&2
+    fi
+    exit 1
+fi
+log "passed"
