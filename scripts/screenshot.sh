@@ -8,7 +8,7 @@
 # the picture is the window's client area and menu bar without decorations. It runs in data/,
 # where it finds the clef pictures by their bare names, as an installed program would.
 #
-# Needs: xvfb, x11-utils (xdpyinfo), xdotool, imagemagick (import, compare).
+# Needs: xvfb, x11-utils (xdpyinfo, xwininfo), xdotool, imagemagick (import, compare).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -42,36 +42,39 @@ stop() {
 }
 trap stop EXIT
 
-# Starts Xvfb on the first free display from :90 on and sets DISPLAY. Another server may take a
-# number between our check and our start; then Xvfb exits and the next number is tried.
+# Starts Xvfb on a display number it picks itself (-displayfd: no race with other servers
+# starting at the same time) and sets DISPLAY once the server answers.
 start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        local _
-        for _ in $(seq 50); do
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    local _ n
+    for _ in $(seq 50); do
+        n=$(cat "$work/display" 2>/dev/null)
+        if [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
     done
-    die "could not start Xvfb"
+    die "could not start Xvfb: $(cat "$work/xvfb.log")"
 }
 
-# Prints the id of the program's main window once it is mapped.
+# Prints the id of the program's main window once it is on screen.
 wait_window() {
-    local id
-    id=$(timeout 5 xdotool search --sync --classname '^melvanda$' 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] || die "the program's window did not appear within 5 s"
-    echo "$id"
+    local _ id
+    for _ in $(seq 50); do
+        id=$(timeout 5 xdotool search --classname '^melvanda$' 2>/dev/null | head -n 1)
+        if [ -n "$id" ] &&
+            timeout 5 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$program_pid" 2>/dev/null ||
+            die "the program ended before showing its window: $(cat "$work/program.log")"
+        sleep 0.1
+    done
+    die "the program's window did not appear within 5 s"
 }
 
 start_xvfb
