@@ -99,8 +99,8 @@ bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& before
     std::size_t done = 0;
     int retries = 0;
     while (done < frames) {
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm, buffer_.data() + done * clip.channels,
-                                             frames - done);
+        snd_pcm_sframes_t n =
+            snd_pcm_writei(pcm, buffer_.data() + done * clip.channels, frames - done);
         if (n < 0) {
             // Underruns and suspends are recoverable; give up on anything that keeps failing.
             const int err = snd_pcm_recover(pcm, static_cast<int>(n), 1);

@@ -12,7 +12,7 @@
 namespace melvanda {
 
 class AlsaOutput {
-public:
+  public:
     // Opens the device for 16-bit interleaved playback in the wanted format (the device may
     // settle on another; see format()). Never waits for a busy device. Null with `error` saying
     // why when it cannot. alsa-lib's own error printing is silenced for the whole process.
@@ -30,7 +30,7 @@ public:
     bool play(const SoundClip& clip, const std::function<void()>& beforeFirstWrite,
               std::string& error);
 
-private:
+  private:
     AlsaOutput() = default;
     struct Pcm;
     std::unique_ptr<Pcm> pcm_;
