@@ -176,6 +176,41 @@ fi
 screenshot "$outdir/smoke_xvfb.png" || fail "no screenshot"
 log "screenshot in $outdir/smoke_xvfb.png"
 
+# Prints the colour of the pixel at (x, y) of the window as "r,g,b".
+pixel_at() {
+    timeout 5 import -window "$window" "$work/pixel.png" &&
+        convert "$work/pixel.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p'
+}
+
+# Places in the client area (pixels = twips / 15), below the menu bar.
+readonly START_BUTTON_X=283 START_BUTTON_Y=512     # "Starta ny övning"
+readonly LAMP_X=765 LAMP_Y=120                     # the right/wrong lamp beside the staff
+# The answer panel's drawing area: x 6..783, y 246..487; panel units x 0..29.1 and y 1.5..-0.01.
+white_key_x() { echo $((6 + ((2 * $1 + 1) * 777) / (2 * 291 / 10))); }
+readonly WHITE_KEY_Y=453                           # y 0.2: the front of the keys
+
+# An exercise with real clicks: start it, then try the keys of the range (C major draws only
+# white keys) until the lamp turns green.
+click_at "$START_BUTTON_X" $((START_BUTTON_Y + menu_bar))
+sleep 0.3
+answered=
+for key in $(seq 12 28); do
+    click_at "$(white_key_x "$key")" $((WHITE_KEY_Y + menu_bar))
+    sleep 0.2
+    lamp=$(pixel_at "$LAMP_X" $((LAMP_Y + menu_bar)))
+    case $lamp in
+    0,255,0) answered=$key && break ;;
+    255,0,0) ;;
+    *) fail "the lamp is $lamp after a click on white key $key, expected green or red" && break ;;
+    esac
+done
+if [ -n "$answered" ]; then
+    log "answered the first note with white key $answered (lamp green)"
+else
+    fail "no white key of the range answered the first note"
+fi
+
 # "&Arkiv" opens with Alt+A; in the open menu A chooses "&Avsluta".
 press alt+a
 sleep 0.3
