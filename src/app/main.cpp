@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/frmMain.h"
+#include "platform/piano_sound.h"
 
 namespace {
 
@@ -52,5 +53,10 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
 
     melvanda::frmMain window;
-    return QApplication::exec();
+    // Made once the window is up: the sound service loads and renders in the background.
+    melvanda::PianoSound sound;
+    window.setSoundPlayer(&sound);
+    const int status = QApplication::exec();
+    window.setSoundPlayer(nullptr);
+    return status;
 }
