@@ -96,7 +96,10 @@ std::optional<SoundClip> KeySoundRenderer::renderFrom(SoundSource source, std::s
     }
     const auto key = midiKeyOfSoundName(name);
     if (!key) {
-        error = "\"" + std::string(name) + "\" is not a key name";
+        // Built step by step: GCC 12 at -O3 reports a false overlap in the concatenated form.
+        error.assign(1, '"');
+        error.append(name);
+        error.append("\" is not a key name");
         return std::nullopt;
     }
     if (source == SoundSource::Synthesis) {
