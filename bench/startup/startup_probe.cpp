@@ -1,0 +1,67 @@
+// The program's own start-up, as main() does it, with a probe on the first frame.
+//   bench_startup_probe startup   prints the first complete frame's time and exits
+//   bench_startup_probe memory    then plays an exercise of 20 notes with sound, answering
+//                                 each right after one wrong click, and prints the peak
+//                                 resident memory
+#include <QLineEdit>
+#include <QRadioButton>
+#include <cstring>
+
+#include "app/frmMain.h"
+#include "exercise/answer.h"
+#include "platform/canvas.h"
+#include "platform/message_box.h"
+#include "platform/piano_sound.h"
+#include "probe.h"
+
+namespace {
+
+using namespace melvanda;
+
+Point centreOf(const ClickedKey& key, const AnswerPanel& panel) {
+    if (key.blackKey == ClickedKey::noBlackKey) {
+        return {key.whiteKey - 0.5, 0.2};
+    }
+    const auto entry = static_cast<std::size_t>(key.blackKey - 1);
+    return {(panel.BlackKeyLeft[entry] + panel.BlackKeyRight[entry]) / 2.0, 0.7};
+}
+
+void playExercise(frmMain& form, int notes) {
+    form.Text1->setText(QString::number(notes));
+    form.Command1_Click();
+    while (form.ExerciseRunning != 0) {
+        const Clef clef = form.Option1[0]->isChecked() || form.Option1[2]->isChecked()
+                              ? Clef::Treble
+                              : Clef::Bass;
+        const ClickedKey right = expectedKey(form.Note, clef);
+        const ClickedKey wrong{right.whiteKey == 1 ? 2 : right.whiteKey - 1,
+                               ClickedKey::noBlackKey};
+        const Point w = centreOf(wrong, form.panel());
+        form.Picture2_MouseDown(1, 0, static_cast<float>(w.x), static_cast<float>(w.y));
+        const Point r = centreOf(right, form.panel());
+        form.Picture2_MouseDown(1, 0, static_cast<float>(r.x), static_cast<float>(r.y));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
+    QApplication app(argc, argv);
+    RecordingMessageBox results;
+    frmMain window(Services{.messages = memory ? &results : nullptr});
+    PianoSound sound;
+    window.setSoundPlayer(&sound);
+    FirstFrameProbe probe({window.staffCanvas(), window.Picture2}, [&] {
+        if (memory) {
+            sound.waitUntilRendered();
+            playExercise(window, 20);
+            std::printf("results %zu\n", results.shown.size());
+            std::printf("peak-kb %ld\n", peakResidentKb());
+        }
+        QApplication::exit(0);
+    });
+    const int status = QApplication::exec();
+    window.setSoundPlayer(nullptr);
+    return status;
+}
