@@ -1,5 +1,6 @@
 #include "exercise/answer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -36,6 +37,48 @@ bool isRightAnswer(const ClickedKey& clicked, const NoteState& expected, Clef cl
             return false;
     }
 }
+
+namespace {
+
+// The power of ten of the first significant digit of a number written as an optional sign,
+// digits, an optional point and digits, and an optional exponent "e" with sign and digits.
+// Only its sign matters to the caller, so a huge exponent saturates.
+long decimalExponent(std::string_view number) {
+    constexpr long saturation = 1'000'000'000;
+    if (!number.empty() && (number.front() == '-' || number.front() == '+')) {
+        number.remove_prefix(1);
+    }
+    const std::size_t e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            digits.remove_prefix(1);
+        }
+        for (const char c : digits) {
+            exponent = std::min(exponent * 10 + (c - '0'), saturation);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    const std::size_t point = mantissa.find('.');
+    const long integerDigits =
+        static_cast<long>(point == std::string_view::npos ? mantissa.size() : point);
+    long index = 0;  // among the digits, the point left out
+    for (const char c : mantissa) {
+        if (c == '.') {
+            continue;
+        }
+        if (c != '0') {
+            return integerDigits - 1 - index + exponent;
+        }
+        ++index;
+    }
+    return 0;  // zero is never out of range
+}
+
+}  // namespace
 
 double leadingNumber(std::string_view text) {
     std::string s;
@@ -95,6 +138,11 @@ double leadingNumber(std::string_view text) {
     double value = 0;
     const auto result = std::from_chars(parse.data(), parse.data() + parse.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
+        // from_chars says "out of range" for numbers too small for a double as well as for
+        // numbers too large; the runtime reads the small ones as 0.
+        if (decimalExponent(parse) < 0) {
+            return 0.0;
+        }
         return (!parse.empty() && parse.front() == '-') ? -std::numeric_limits<double>::infinity()
                                                         : std::numeric_limits<double>::infinity();
     }
