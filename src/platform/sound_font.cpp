@@ -1,5 +1,6 @@
 #include "platform/sound_font.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -31,6 +32,45 @@ void routeFluidLog() {
         }
     });
 }
+
+// A file FluidSynth's own reader rejects is offered to libinstpatch, which complains through
+// GLib's log straight to stderr. While this thread loads a SoundFont, GLib's default log handler
+// drops such messages; every other message, and every other thread's, goes where it went before.
+// GLib is only reached through FluidSynth, so its function is looked up at run time.
+extern "C" {
+using GLibLogFunc = void (*)(const char* domain, int level, const char* message, void* data);
+using GLibSetDefaultHandler = GLibLogFunc (*)(GLibLogFunc handler, void* data);
+}
+thread_local bool loadingSoundFont = false;
+GLibLogFunc previousGLibHandler = nullptr;
+
+extern "C" void filterGLibLog(const char* domain, int level, const char* message, void* data) {
+    if (loadingSoundFont) {
+        if (lastFluidError.empty() && message != nullptr) {
+            lastFluidError = message;
+        }
+        return;
+    }
+    if (previousGLibHandler != nullptr) {
+        previousGLibHandler(domain, level, message, data);
+    }
+}
+
+void filterGLibLogWhileLoading() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* symbol = dlsym(RTLD_DEFAULT, "g_log_set_default_handler");
+        if (symbol != nullptr) {
+            const auto setHandler = reinterpret_cast<GLibSetDefaultHandler>(symbol);
+            previousGLibHandler = setHandler(filterGLibLog, nullptr);
+        }
+    });
+}
+
+struct LoadingSoundFont {
+    LoadingSoundFont() { loadingSoundFont = true; }
+    ~LoadingSoundFont() { loadingSoundFont = false; }
+};
 
 // FluidSynth hands files it does not recognise to libinstpatch, which prints straight to stderr;
 // only real SoundFonts are passed on.
@@ -124,7 +164,11 @@ std::unique_ptr<SoundFontRenderer> SoundFontRenderer::load(const std::filesystem
         return nullptr;
     }
     lastFluidError.clear();
-    const int id = fluid_synth_sfload(h.synth, path.c_str(), 1);
+    filterGLibLogWhileLoading();
+    const int id = [&] {
+        LoadingSoundFont quiet;
+        return fluid_synth_sfload(h.synth, path.c_str(), 1);
+    }();
     if (id == FLUID_FAILED) {
         error = "cannot be loaded" + (lastFluidError.empty() ? "" : " (" + lastFluidError + ")");
         return nullptr;

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# End-to-end test of the key sounds in the real program:
+#
+#   sound_e2e.sh <melvanda binary> <sound_probe binary>
+#
+# Starts the program under a private Xvfb with ALSA's default device routed to a WAV file
+# through the file plugin, clicks two white keys of the answer panel (middle C, then the A above
+# it), ends the program through "Arkiv" > "Avsluta" (closing the device completes the WAV
+# header), and has sound_probe check that the file holds exactly those two sounds at their
+# pitches. Exits 77 (skipped) when the program has not been built or the X tools are missing.
+#
+# Needs: xvfb, x11-utils, xdotool.
+set -uo pipefail
+
+program=${1:?usage: sound_e2e.sh <melvanda binary> <sound_probe binary>}
+probe=${2:?usage: sound_e2e.sh <melvanda binary> <sound_probe binary>}
+data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
+
+readonly CLIENT_HEIGHT=547
+# The answer panel's drawing area: x 6..783 for panel units 0..29.1; y 453 is panel y 0.2, the
+# front of the white keys, below the black ones.
+white_key_x() { echo $((6 + ((2 * $1 + 1) * 777) / (2 * 291 / 10))); }
+readonly WHITE_KEY_Y=453
+readonly MIDDLE_C=14 A_ABOVE=19 # white keys "C2" (261.63 Hz) and "A2" (440 Hz)
+
+log() { echo "sound_e2e: $*"; }
+skip() {
+    log "SKIP: $*"
+    exit 77
+}
+
+[ -x "$program" ] || skip "no program at $program"
+[ -x "$probe" ] || skip "no sound_probe at $probe"
+for tool in Xvfb xdotool xdpyinfo xwininfo; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+window=
+
+stop() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap stop EXIT
+
+fail() {
+    echo "sound_e2e: FAIL: $*" >&2
+    if [ -s "$work/program.log" ]; then
+        echo "--- program output ---" >&2
+        cat "$work/program.log" >&2
+    fi
+    exit 1
+}
+
+# Xvfb picks its own display number (-displayfd), so parallel tests do not collide.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    n=$(cat "$work/display" 2>/dev/null)
+    if [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        break
+    fi
+    sleep 0.1
+done
+[ -n "${DISPLAY:-}" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+# The system's configuration keeps its "null" device; ours replaces "default".
+cat >"$work/capture.conf" <<CONF
+pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
+CONF
+(
+    # In data/ the program finds its clef pictures, and no key recordings.
+    cd "$data" || exit 127
+    unset QT_SCALE_FACTOR
+    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+    export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/capture.conf
+    exec "$program"
+) >"$work/program.log" 2>&1 &
+program_pid=$!
+
+for _ in $(seq 50); do
+    window=$(timeout 5 xdotool search --classname '^melvanda$' 2>/dev/null | head -n 1)
+    if [ -n "$window" ] &&
+        timeout 5 xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+        break
+    fi
+    window=
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing its window"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window with class name melvanda within 5 s"
+height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
+menu_bar=$((height - CLIENT_HEIGHT))
+log "window $window on $DISPLAY, menu bar $menu_bar px"
+sleep 0.5 # the answer panel is drawn just after the window shows
+
+for key in $MIDDLE_C $A_ABOVE; do
+    timeout 5 xdotool mousemove --window "$window" --sync "$(white_key_x "$key")" \
+        $((WHITE_KEY_Y + menu_bar)) click 1 || fail "cannot click white key $key"
+    sleep 0.3
+done
+
+# "&Arkiv" opens with Alt+A; in the open menu A chooses "&Avsluta".
+timeout 5 xdotool windowfocus --sync "$window" && timeout 5 xdotool key --delay 50 alt+a
+sleep 0.3
+timeout 5 xdotool windowfocus --sync "$window" && timeout 5 xdotool key a
+for _ in $(seq 50); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then
+    fail "still running 5 s after Arkiv > Avsluta"
+fi
+wait "$program_pid"
+status=$?
+program_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+[ -s "$work/played.wav" ] || fail "nothing was played (no $work/played.wav)"
+
+"$probe" "$work/played.wav" 261.63 440 || fail "the captured sound is not middle C then A"
+log "passed"
