@@ -1,5 +1,6 @@
 #include "platform/piano_sound.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -110,15 +111,17 @@ void PianoSound::work() {
                     break;
                 }
                 if (!aheadDone_) {
-                    aheadDone_ = true;
-                    changed_.notify_all();
                     if (options_.renderAhead) {
-                        // Every key is cached: the SoundFont's samples are no longer needed.
+                        // Every key is cached: the SoundFont's samples are no longer needed,
+                        // and the heap they leave is handed back.
                         lock.unlock();
                         renderer.releaseSoundFont();
+                        malloc_trim(0);
                         lock.lock();
-                        continue;
                     }
+                    aheadDone_ = true;
+                    changed_.notify_all();
+                    continue;
                 }
                 changed_.wait(lock);
             }
