@@ -15,16 +15,16 @@ constexpr std::array<const char*, 5> OctaveLabels{"Stora oktaven", "Lilla oktave
 
 struct BlackKeyShape {
     int whiteKeyLeft;  // within the octave
-    float left;
-    float right;
+    double left;
+    double right;
 };
 // C sharp and F sharp lean left of their border, D sharp and A sharp right, G sharp is centred.
 constexpr std::array<BlackKeyShape, 5> BlackKeyShapes{{
-    {0, 0.7F, 1.2F},
-    {1, 1.8F, 2.3F},
-    {3, 3.7F, 4.2F},
-    {4, 4.75F, 5.25F},
-    {5, 5.8F, 6.3F},
+    {0, 0.7, 1.2},
+    {1, 1.8, 2.3},
+    {3, 3.7, 4.2},
+    {4, 4.75, 5.25},
+    {5, 5.8, 6.3},
 }};
 
 void printAt(Surface& s, double x, double y, std::string_view text) {
@@ -86,12 +86,14 @@ void AnswerPanel::drawKeyboard() {
     // and the entries beyond it are recorded.
     for (int o = 0; o <= WhiteKeyCount + 8; o += 7) {
         for (const BlackKeyShape& key : BlackKeyShapes) {
-            const float left = static_cast<float>(o) + key.left;
-            const float right = static_cast<float>(o) + key.right;
+            // Drawn at the exact edges; only the recorded copies are single precision, which
+            // is what clicks are compared with.
+            const double left = o + key.left;
+            const double right = o + key.right;
             picture_.filledBox({left, 0.4}, {right, 1}, colour::black);
             const auto entry = static_cast<std::size_t>(o + key.whiteKeyLeft);
-            BlackKeyLeft[entry] = left;
-            BlackKeyRight[entry] = right;
+            BlackKeyLeft[entry] = static_cast<float>(left);
+            BlackKeyRight[entry] = static_cast<float>(right);
         }
     }
 }

@@ -82,11 +82,13 @@ void Canvas::drawRect(Point corner1, Point corner2, Rgb outline, int width, cons
 }
 
 void Canvas::fillRect(Point corner1, Point corner2, Rgb colour) {
+    // The border is part of the box: it covers every pixel that a one-pixel line along one of
+    // its edges would (see snap), so a fill over a grid's borders hides them on either side.
     const QPointF a = px(corner1);
     const QPointF b = px(corner2);
     add({.kind = Op::Kind::FilledRect,
-         .a = {std::round(std::min(a.x(), b.x())), std::round(std::min(a.y(), b.y()))},
-         .b = {std::round(std::max(a.x(), b.x())), std::round(std::max(a.y(), b.y()))},
+         .a = {std::floor(std::min(a.x(), b.x())), std::floor(std::min(a.y(), b.y()))},
+         .b = {std::floor(std::max(a.x(), b.x())) + 1, std::floor(std::max(a.y(), b.y())) + 1},
          .colour = qcolour(colour)});
 }
 
