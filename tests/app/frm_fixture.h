@@ -20,7 +20,8 @@
 namespace melvanda::testing {
 
 struct Fakes {
-    ScriptedRandom random{{0.5}};
+    // Varied enough that the no-repeat rule always finds a new position.
+    ScriptedRandom random{{0.5, 0.1, 0.9, 0.3, 0.7, 0.05, 0.55, 0.25, 0.8, 0.45, 0.15, 0.65}};
     FakeClock clock;
     RecordingSound sound;
     RecordingMessageBox messages;
