@@ -7,8 +7,8 @@
 //   answer_bench [clicks]    (default 2000 of each kind; the platform is QT_QPA_PLATFORM,
 //                             offscreen when unset)
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
