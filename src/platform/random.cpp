@@ -1,6 +1,7 @@
 #include "platform/random.h"
 
 #include <chrono>
+#include <stdexcept>
 
 namespace melvanda {
 
@@ -19,7 +20,10 @@ void ClockSeededRandom::reseed() {
 }
 
 double ScriptedRandom::next() {
-    ++drawn;
+    if (++drawn > 1'000'000) {
+        throw std::logic_error("ScriptedRandom: a million numbers drawn; the script never lets "
+                               "its caller finish");
+    }
     if (script_.empty()) {
         return 0.0;
     }

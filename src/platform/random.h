@@ -27,7 +27,9 @@ class ClockSeededRandom : public RandomSource {
 };
 
 // Test double: plays back a script of numbers, then starts the script over. It counts what was
-// drawn and how often it was re-seeded, so a test can check the order of consumption.
+// drawn and how often it was re-seeded, so a test can check the order of consumption. A script
+// that keeps a caller drawing forever (a position that always repeats the previous one) throws
+// std::logic_error after a million numbers, so that such a test fails instead of hanging.
 class ScriptedRandom : public RandomSource {
   public:
     explicit ScriptedRandom(std::vector<double> script = {0.0}) : script_(std::move(script)) {}
