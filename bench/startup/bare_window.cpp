@@ -1,8 +1,11 @@
 // The floor: a bare Qt Widgets window as large as the program's, with nothing in it.
 //   bench_bare_window startup   prints the first frame's time and exits
 //   bench_bare_window memory    prints the peak resident memory after the first frame
+#include <QApplication>
+#include <QWidget>
 #include <cstring>
 
+#include "platform/first_frame.h"
 #include "probe.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +16,8 @@ int main(int argc, char** argv) {
     window.setFixedSize(790, 564);
     window.move(0, 0);
     window.show();
-    FirstFrameProbe probe({&window}, [memory] {
+    melvanda::afterFirstFrame(&window, [memory] {
+        printFirstFrame();
         if (memory) {
             std::printf("peak-kb %ld\n", peakResidentKb());
         }

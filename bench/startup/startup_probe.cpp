@@ -3,6 +3,7 @@
 //   bench_startup_probe memory    then plays an exercise of 20 notes with sound, answering
 //                                 each right after one wrong click, and prints the peak
 //                                 resident memory
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "app/frmMain.h"
 #include "exercise/answer.h"
 #include "platform/canvas.h"
+#include "platform/first_frame.h"
 #include "platform/message_box.h"
 #include "platform/piano_sound.h"
 #include "probe.h"
@@ -50,11 +52,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RecordingMessageBox results;
     frmMain window(Services{.messages = memory ? &results : nullptr});
-    PianoSound sound;
-    window.setSoundPlayer(&sound);
-    FirstFrameProbe probe({window.staffCanvas(), window.Picture2}, [&] {
+    // As the program does it: the sound service starts after the first frame.
+    std::unique_ptr<PianoSound> sound;
+    afterFirstFrame(&window, [&] {
+        printFirstFrame();
+        sound = std::make_unique<PianoSound>();
+        window.setSoundPlayer(sound.get());
         if (memory) {
-            sound.waitUntilRendered();
+            sound->waitUntilRendered();
             playExercise(window, 20);
             std::printf("results %zu\n", results.shown.size());
             std::printf("peak-kb %ld\n", peakResidentKb());

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "app/frmMain.h"
+#include "platform/first_frame.h"
 #include "platform/piano_sound.h"
 
 namespace {
@@ -53,9 +55,13 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
 
     melvanda::frmMain window;
-    // Made once the window is up: the sound service loads and renders in the background.
-    melvanda::PianoSound sound;
-    window.setSoundPlayer(&sound);
+    // The sound service opens the device and renders every key in the background; it starts
+    // once the first frame is on screen, so that none of that delays it.
+    std::unique_ptr<melvanda::PianoSound> sound;
+    melvanda::afterFirstFrame(&window, [&] {
+        sound = std::make_unique<melvanda::PianoSound>();
+        window.setSoundPlayer(sound.get());
+    });
     const int status = QApplication::exec();
     window.setSoundPlayer(nullptr);
     return status;
