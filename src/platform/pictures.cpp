@@ -12,7 +12,9 @@ namespace melvanda {
 namespace {
 
 std::shared_ptr<const Picture> decode(const QString& path, std::string origin) {
-    QImageReader reader(path);
+    // Naming the format spares asking every image plugin to guess it; a file whose content is
+    // another format is still recognised.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
     QImage image = reader.read();
     if (image.isNull()) {
         return nullptr;

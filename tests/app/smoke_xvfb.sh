@@ -119,19 +119,22 @@ press() {
     timeout 5 xdotool windowfocus --sync "$window" && timeout 5 xdotool key --delay 50 "$@"
 }
 
-# Waits up to $1 seconds for the program to end; prints its exit status, or "running".
+# Waits up to $1 seconds for the program to end and sets exit_status to its status, or to
+# "running". It runs in this shell, which alone can reap the program; a finished program stays a
+# zombie (and answers kill -0) until then.
 wait_exit() {
-    local _
-    for _ in $(seq $(($1 * 10))); do
-        if ! kill -0 "$program_pid" 2>/dev/null; then
+    local deadline=$((SECONDS + $1)) state
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        state=$(awk '{ print $3 }' "/proc/$program_pid/stat" 2>/dev/null)
+        if [ -z "$state" ] || [ "$state" = Z ]; then
             wait "$program_pid"
-            echo $?
+            exit_status=$?
             program_pid=
             return 0
         fi
         sleep 0.1
     done
-    echo running
+    exit_status=running
 }
 
 # Start-up draws the staff and the answer panel after showing the window: the picture is taken
@@ -215,11 +218,11 @@ fi
 press alt+a
 sleep 0.3
 press a
-status=$(wait_exit 5)
-case $status in
+wait_exit 20
+case $exit_status in
 0) log "ended through Arkiv > Avsluta with status 0" ;;
-running) fail "still running 5 s after Arkiv > Avsluta" ;;
-*) fail "ended with status $status after Arkiv > Avsluta" ;;
+running) fail "still running 20 s after Arkiv > Avsluta" ;;
+*) fail "ended with status $exit_status after Arkiv > Avsluta" ;;
 esac
 
 if [ "$failures" -gt 0 ]; then
