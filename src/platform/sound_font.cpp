@@ -1,7 +1,6 @@
 #include "platform/sound_font.h"
 
 #include <dlfcn.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+
+#include "platform/sound_libraries.h"
 
 namespace melvanda {
 
@@ -24,11 +25,11 @@ void keepFluidMessage(int level, const char* message, void*) {
     }
 }
 
-void routeFluidLog() {
+void routeFluidLog(const FluidSynthLibrary& fluid) {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(level, keepFluidMessage, nullptr);
+            fluid.fluid_set_log_function(level, keepFluidMessage, nullptr);
         }
     });
 }
@@ -118,14 +119,16 @@ std::vector<std::filesystem::path> soundFontCandidates(const std::filesystem::pa
 }
 
 struct SoundFontRenderer::Handles {
+    const FluidSynthLibrary& fluid;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    explicit Handles(const FluidSynthLibrary& library) : fluid(library) {}
     ~Handles() {
         if (synth != nullptr) {
-            delete_fluid_synth(synth);
+            fluid.delete_fluid_synth(synth);
         }
         if (settings != nullptr) {
-            delete_fluid_settings(settings);
+            fluid.delete_fluid_settings(settings);
         }
     }
 };
@@ -135,7 +138,11 @@ SoundFontRenderer::~SoundFontRenderer() = default;
 std::unique_ptr<SoundFontRenderer> SoundFontRenderer::load(const std::filesystem::path& path,
                                                            OutputFormat format,
                                                            std::string& error) {
-    routeFluidLog();
+    const FluidSynthLibrary* fluid = fluidSynthLibrary(error);
+    if (fluid == nullptr) {
+        return nullptr;
+    }
+    routeFluidLog(*fluid);
     if (!hasSoundFontHeader(path)) {
         std::error_code ec;
         error = std::filesystem::exists(path, ec) ? "is not a SoundFont" : "does not exist";
@@ -143,22 +150,22 @@ std::unique_ptr<SoundFontRenderer> SoundFontRenderer::load(const std::filesystem
     }
     std::unique_ptr<SoundFontRenderer> renderer(new SoundFontRenderer());
     renderer->format_ = format;
-    renderer->handles_ = std::make_unique<Handles>();
+    renderer->handles_ = std::make_unique<Handles>(*fluid);
     Handles& h = *renderer->handles_;
-    h.settings = new_fluid_settings();
+    h.settings = fluid->new_fluid_settings();
     if (h.settings == nullptr) {
         error = "cannot be used (FluidSynth has no settings)";
         return nullptr;
     }
-    fluid_settings_setnum(h.settings, "synth.sample-rate", format.rate);
-    fluid_settings_setint(h.settings, "synth.reverb.active", 0);
-    fluid_settings_setint(h.settings, "synth.chorus.active", 0);
+    fluid->fluid_settings_setnum(h.settings, "synth.sample-rate", format.rate);
+    fluid->fluid_settings_setint(h.settings, "synth.reverb.active", 0);
+    fluid->fluid_settings_setint(h.settings, "synth.chorus.active", 0);
     // Locking the samples in memory fails quietly or loudly depending on RLIMIT_MEMLOCK; the
     // renderer reads them a few dozen times, so paging is no concern.
-    fluid_settings_setint(h.settings, "synth.lock-memory", 0);
-    fluid_settings_setint(h.settings, "synth.cpu-cores", 1);
-    fluid_settings_setnum(h.settings, "synth.gain", 0.5);
-    h.synth = new_fluid_synth(h.settings);
+    fluid->fluid_settings_setint(h.settings, "synth.lock-memory", 0);
+    fluid->fluid_settings_setint(h.settings, "synth.cpu-cores", 1);
+    fluid->fluid_settings_setnum(h.settings, "synth.gain", 0.5);
+    h.synth = fluid->new_fluid_synth(h.settings);
     if (h.synth == nullptr) {
         error = "cannot be used (FluidSynth cannot start)";
         return nullptr;
@@ -167,13 +174,13 @@ std::unique_ptr<SoundFontRenderer> SoundFontRenderer::load(const std::filesystem
     filterGLibLogWhileLoading();
     const int id = [&] {
         LoadingSoundFont quiet;
-        return fluid_synth_sfload(h.synth, path.c_str(), 1);
+        return fluid->fluid_synth_sfload(h.synth, path.c_str(), 1);
     }();
     if (id == FLUID_FAILED) {
         error = "cannot be loaded" + (lastFluidError.empty() ? "" : " (" + lastFluidError + ")");
         return nullptr;
     }
-    if (fluid_synth_program_select(h.synth, 0, id, 0, 0) != FLUID_OK) {
+    if (fluid->fluid_synth_program_select(h.synth, 0, id, 0, 0) != FLUID_OK) {
         error = "has no acoustic grand piano (bank 0, program 0)";
         return nullptr;
     }
@@ -181,6 +188,7 @@ std::unique_ptr<SoundFontRenderer> SoundFontRenderer::load(const std::filesystem
 }
 
 std::optional<SoundClip> SoundFontRenderer::render(int midiKey) {
+    const FluidSynthLibrary& fluid = handles_->fluid;
     fluid_synth_t* synth = handles_->synth;
     const unsigned rate = format_.rate;
     const auto toneFrames =
@@ -191,13 +199,13 @@ std::optional<SoundClip> SoundFontRenderer::render(int midiKey) {
 
     std::vector<float> left(static_cast<std::size_t>(toneFrames));
     std::vector<float> right(static_cast<std::size_t>(toneFrames));
-    fluid_synth_all_sounds_off(synth, -1);
-    fluid_synth_noteon(synth, 0, midiKey, 100);
-    fluid_synth_write_float(synth, holdFrames, left.data(), 0, 1, right.data(), 0, 1);
-    fluid_synth_noteoff(synth, 0, midiKey);
-    fluid_synth_write_float(synth, toneFrames - holdFrames, left.data(), holdFrames, 1,
-                            right.data(), holdFrames, 1);
-    fluid_synth_all_sounds_off(synth, -1);
+    fluid.fluid_synth_all_sounds_off(synth, -1);
+    fluid.fluid_synth_noteon(synth, 0, midiKey, 100);
+    fluid.fluid_synth_write_float(synth, holdFrames, left.data(), 0, 1, right.data(), 0, 1);
+    fluid.fluid_synth_noteoff(synth, 0, midiKey);
+    fluid.fluid_synth_write_float(synth, toneFrames - holdFrames, left.data(), holdFrames, 1,
+                                  right.data(), holdFrames, 1);
+    fluid.fluid_synth_all_sounds_off(synth, -1);
 
     SoundClip stereo{rate, 2, std::vector<float>(static_cast<std::size_t>(toneFrames) * 2)};
     for (std::size_t f = 0; f < left.size(); ++f) {

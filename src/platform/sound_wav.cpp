@@ -1,12 +1,12 @@
 #include "platform/sound_wav.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "platform/sound_libraries.h"
 
 namespace melvanda {
 
@@ -80,18 +80,23 @@ std::optional<SoundClip> decodeWav(std::span<const unsigned char> bytes, double 
         error = "is not a WAV file";
         return std::nullopt;
     }
+    const SndFileLibrary* sndfile = sndFileLibrary(error);
+    if (sndfile == nullptr) {
+        return std::nullopt;
+    }
     MemoryFile file{bytes, 0};
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info{};
-    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    SNDFILE* sound = sndfile->sf_open_virtual(&io, SFM_READ, &info, &file);
     if (sound == nullptr) {
-        error = std::string("cannot be read (") + sf_strerror(nullptr) + ")";
+        error = std::string("cannot be read (") + sndfile->sf_strerror(nullptr) + ")";
         return std::nullopt;
     }
     struct Closer {
+        const SndFileLibrary& library;
         SNDFILE* s;
-        ~Closer() { sf_close(s); }
-    } closer{sound};
+        ~Closer() { library.sf_close(s); }
+    } closer{*sndfile, sound};
 
     if (info.samplerate < 4000 || info.samplerate > 768000) {
         error = "has an unusable sample rate (" + std::to_string(info.samplerate) + " Hz)";
@@ -110,7 +115,8 @@ std::optional<SoundClip> decodeWav(std::span<const unsigned char> bytes, double 
     std::vector<float> buffer(static_cast<std::size_t>(block) * clip.channels);
     sf_count_t got = 0;
     while (got < wanted) {
-        const sf_count_t n = sf_readf_float(sound, buffer.data(), std::min(block, wanted - got));
+        const sf_count_t n =
+            sndfile->sf_readf_float(sound, buffer.data(), std::min(block, wanted - got));
         if (n <= 0) {
             break;
         }
