@@ -2,20 +2,33 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <iostream>
+
+#include "platform/gif.h"
 
 namespace melvanda {
 
 namespace {
 
 std::shared_ptr<const Picture> decode(const QString& path, std::string origin) {
-    // Naming the format spares asking every image plugin to guess it; a file whose content is
-    // another format is still recognised.
-    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
-    QImage image = reader.read();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    std::string error;
+    if (auto gif = decodeGif({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size())},
+                             error)) {
+        gif->origin = std::move(origin);
+        return std::make_shared<Picture>(std::move(*gif));
+    }
+    // Not a GIF after all (a teacher's picture saved in another format under the same name):
+    // the toolkit's image plugins may still know it.
+    QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
         return nullptr;
     }
