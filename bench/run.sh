@@ -14,16 +14,11 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench >/dev/null
 
+. scripts/xvfb-lib.sh
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do
-    n=$(cat "$work/display" 2>/dev/null)
-    [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+trap 'xvfb_stop; rm -rf "$work"' EXIT
+xvfb_start "$work"
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 echo 'pcm.!default { type null }' >"$work/alsa.conf"
 export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/alsa.conf
 

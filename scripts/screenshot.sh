@@ -10,6 +10,7 @@
 #
 # Needs: xvfb, x11-utils (xdpyinfo, xwininfo), xdotool, imagemagick (import, compare).
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb-lib.sh"
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:-$repo/build/release/src/melvanda}
@@ -26,7 +27,6 @@ mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 
 work=$(mktemp -d)
-xvfb_pid=
 program_pid=
 
 stop() {
@@ -34,55 +34,20 @@ stop() {
         kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    xvfb_stop
     rm -rf "$work"
 }
 trap stop EXIT
 
-# Starts Xvfb on a display number it picks itself (-displayfd: no race with other servers
-# starting at the same time) and sets DISPLAY once the server answers.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    local _ n
-    for _ in $(seq 50); do
-        n=$(cat "$work/display" 2>/dev/null)
-        if [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    die "could not start Xvfb: $(cat "$work/xvfb.log")"
-}
 
-# Prints the id of the program's main window once it is on screen.
-wait_window() {
-    local _ id
-    for _ in $(seq 50); do
-        id=$(timeout 5 xdotool search --classname '^melvanda$' 2>/dev/null | head -n 1)
-        if [ -n "$id" ] &&
-            timeout 5 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-            echo "$id"
-            return 0
-        fi
-        kill -0 "$program_pid" 2>/dev/null ||
-            die "the program ended before showing its window: $(cat "$work/program.log")"
-        sleep 0.1
-    done
-    die "the program's window did not appear within 5 s"
-}
 
-start_xvfb
+xvfb_start "$work" || die "could not start Xvfb"
 export XDG_RUNTIME_DIR=$work
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 (cd "$repo/data" && exec "$program") >"$work/program.log" 2>&1 &
 program_pid=$!
-window=$(wait_window)
+window=$(melvanda_window "$program_pid") ||
+    die "the program showed no window: $(cat "$work/program.log")"
 
 # Start-up draws the staff and the answer panel after the window is shown: wait until two
 # screenshots in a row are the same.

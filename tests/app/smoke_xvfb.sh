@@ -11,6 +11,7 @@
 #
 # Needs: xvfb, x11-utils, xdotool, imagemagick.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-lib.sh"
 
 program=${1:?usage: smoke_xvfb.sh <melvanda binary> [output directory]}
 outdir=${2:-.}
@@ -21,7 +22,6 @@ readonly CLIENT_WIDTH=790
 readonly CLIENT_HEIGHT=547
 
 work=$(mktemp -d)
-xvfb_pid=
 program_pid=
 window=
 failures=0
@@ -45,31 +45,11 @@ stop() {
         kill "$program_pid" 2>/dev/null
         wait "$program_pid" 2>/dev/null
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
+    xvfb_stop
     rm -rf "$work"
 }
 trap stop EXIT
 
-# Starts Xvfb on a display number it picks itself (-displayfd: no race with parallel tests) and
-# sets DISPLAY once the server answers.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    local _ n
-    for _ in $(seq 50); do
-        n=$(cat "$work/display" 2>/dev/null)
-        if [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    abort "Xvfb did not start: $(cat "$work/xvfb.log")"
-}
 
 # Runs the program on the xcb platform in data/, where it finds the clef pictures by bare name.
 start_program() {
@@ -82,22 +62,13 @@ start_program() {
     program_pid=$!
 }
 
-# Sets window to the id of the main window once it is on screen. Qt's helper windows carry other
-# class names, so the class name finds the main window alone.
+# Sets window to the id of the main window once it is on screen.
 wait_window() {
-    local _
-    for _ in $(seq 50); do
-        window=$(timeout 5 xdotool search --classname '^melvanda$' 2>/dev/null | head -n 1)
-        if [ -n "$window" ] &&
-            timeout 5 xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-            return 0
-        fi
-        if ! kill -0 "$program_pid" 2>/dev/null; then
-            wait "$program_pid"
-            abort "the program ended with status $? before showing its window"
-        fi
-        sleep 0.1
-    done
+    window=$(melvanda_window "$program_pid") && return 0
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        wait "$program_pid"
+        abort "the program ended with status $? before showing its window"
+    fi
     abort "no window with class name melvanda within 5 s"
 }
 
@@ -157,7 +128,7 @@ screenshot() {
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 mkdir -p "$outdir"
 
-start_xvfb
+xvfb_start "$work" || abort "no X server"
 start_program
 wait_window
 log "window $window on $DISPLAY"

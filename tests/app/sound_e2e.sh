@@ -11,6 +11,7 @@
 #
 # Needs: xvfb, x11-utils, xdotool.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-lib.sh"
 
 program=${1:?usage: sound_e2e.sh <melvanda binary> <sound_probe binary>}
 probe=${2:?usage: sound_e2e.sh <melvanda binary> <sound_probe binary>}
@@ -37,7 +38,6 @@ done
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 
 work=$(mktemp -d)
-xvfb_pid=
 program_pid=
 window=
 
@@ -46,10 +46,7 @@ stop() {
         kill "$program_pid" 2>/dev/null
         wait "$program_pid" 2>/dev/null
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
+    xvfb_stop
     rm -rf "$work"
 }
 trap stop EXIT
@@ -63,18 +60,7 @@ fail() {
     exit 1
 }
 
-# Xvfb picks its own display number (-displayfd), so parallel tests do not collide.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    n=$(cat "$work/display" 2>/dev/null)
-    if [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        break
-    fi
-    sleep 0.1
-done
-[ -n "${DISPLAY:-}" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+xvfb_start "$work" || fail "no X server"
 
 # The system's configuration keeps its "null" device; ours replaces "default".
 cat >"$work/capture.conf" <<CONF
@@ -90,17 +76,7 @@ CONF
 ) >"$work/program.log" 2>&1 &
 program_pid=$!
 
-for _ in $(seq 50); do
-    window=$(timeout 5 xdotool search --classname '^melvanda$' 2>/dev/null | head -n 1)
-    if [ -n "$window" ] &&
-        timeout 5 xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-        break
-    fi
-    window=
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing its window"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window with class name melvanda within 5 s"
+window=$(melvanda_window "$program_pid") || fail "the program showed no window within 5 s"
 height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
 menu_bar=$((height - CLIENT_HEIGHT))
 log "window $window on $DISPLAY, menu bar $menu_bar px"

@@ -1,0 +1,55 @@
+# Shell functions for running the program on a private X server; source this file.
+#
+#   xvfb_start DIR      starts Xvfb on a display number it picks itself (-displayfd: no race with
+#                       other servers starting at the same time), keeps its log in DIR, exports
+#                       DISPLAY once the server answers and sets xvfb_pid; returns 1 with the
+#                       server's log on stderr when it does not start
+#   xvfb_stop           ends that server
+#   melvanda_window PID prints the id of the program's main window once it is mapped; returns 1
+#                       when the process PID ends first or no window shows within 5 s
+#
+# Every X client call is wrapped in timeout: xwininfo and xdotool can wait forever on a bad id.
+
+xvfb_pid=
+
+xvfb_start() {
+    local dir=$1 _ n
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        n=$(cat "$dir/display" 2>/dev/null)
+        if [ -n "$n" ] && timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
+    return 1
+}
+
+xvfb_stop() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+    fi
+    return 0
+}
+
+# Qt's helper windows carry other class names, so the class name finds the main window alone.
+melvanda_window() {
+    local pid=$1 _ id
+    for _ in $(seq 50); do
+        id=$(timeout 5 xdotool search --classname '^melvanda$' 2>/dev/null | head -n 1)
+        if [ -n "$id" ] &&
+            timeout 5 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
