@@ -25,13 +25,13 @@ rm -rf "$seeds" "$corpus"
 mkdir -p "$seeds" "$corpus"
 if command -v sox >/dev/null; then
     n=0
-    for spec in "-e signed -b 16" "-e signed -b 24" "-e signed -b 32" "-e unsigned -b 8" \
+    for encoding in "-e signed -b 16" "-e signed -b 24" "-e signed -b 32" "-e unsigned -b 8" \
         "-e floating-point -b 32" "-e floating-point -b 64" "-e u-law" "-e a-law" \
         "-e ima-adpcm" "-e ms-adpcm" "-e gsm-full-rate"; do
         for shape in "-r 44100 -c 1" "-r 8000 -c 2" "-r 96000 -c 1"; do
             n=$((n + 1))
             # shellcheck disable=SC2086
-            sox -q -n $shape $spec "$seeds/seed$n.wav" synth 0.05 pluck 220 2>/dev/null || true
+            sox -q -n $shape $encoding "$seeds/seed$n.wav" synth 0.05 pluck 220 2>/dev/null || true
         done
     done
     sox -q -n -r 22050 -c 6 -b 16 "$seeds/wavex.wav" synth 0.05 sine 440 2>/dev/null || true
