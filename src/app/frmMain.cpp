@@ -116,10 +116,10 @@ frmMain::frmMain(Services services, QWidget* parent)
     createActions();
     createMenus();
     setCentralWidget(window_);
-    window_->setFixedSize(11850 / twipsPerPixel, 8205 / twipsPerPixel);
     // The layout is fixed: nothing moves when the window is resized, so it is not resizable.
-    adjustSize();
-    setFixedSize(sizeHint());
+    const QSize client(11850 / twipsPerPixel, 8205 / twipsPerPixel);
+    window_->setFixedSize(client);
+    setFixedSize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
     Form_Load();
 }
 

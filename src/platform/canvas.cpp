@@ -136,6 +136,8 @@ void Canvas::paintEvent(QPaintEvent*) {
         painter.drawImage(area.topLeft(), picture_);
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
+    double textPoints = -1;
+    double textAscent = 0;
     for (const Op& op : ops_) {
         QPen pen(op.colour, op.width, Qt::SolidLine, op.width > 1 ? Qt::RoundCap : Qt::FlatCap,
                  Qt::RoundJoin);
@@ -158,12 +160,16 @@ void Canvas::paintEvent(QPaintEvent*) {
                 painter.drawEllipse(op.a, op.b.x(), op.b.y());
                 break;
             case Op::Kind::Text: {
-                QFont f = font();
-                f.setPointSizeF(op.points);
-                painter.setFont(f);
+                // Texts come in runs of one size; the font and its ascent change with the size.
+                if (op.points != textPoints) {
+                    textPoints = op.points;
+                    QFont f = font();
+                    f.setPointSizeF(op.points);
+                    painter.setFont(f);
+                    textAscent = QFontMetricsF(f).ascent();
+                }
                 painter.setPen(op.colour);
-                const QFontMetricsF metrics(f);
-                painter.drawText(QPointF(op.a.x(), op.a.y() + metrics.ascent()), op.text);
+                painter.drawText(QPointF(op.a.x(), op.a.y() + textAscent), op.text);
                 break;
             }
         }
