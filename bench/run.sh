@@ -29,7 +29,8 @@ bin=build/release/bench
 
 # field <file> <line pattern> <word after which the number stands>
 field() { grep -m1 -- "$2" "$1" | sed -E "s/.*$3 +([0-9.]+).*/\1/"; }
-read -r _ _ start_program _ start_bare _ start_ratio _ _ <"$work/startup.txt"
+read -r _ _ start_program _ start_bare _ start_ratio _ _ < <(grep 'startup-ms program' "$work/startup.txt")
+read -r _ _ start_text _ text_ratio < <(grep 'startup-ms bare-with-text' "$work/startup.txt")
 read -r _ _ mem_program _ mem_bare _ mem_diff < <(grep peak-mb "$work/startup.txt")
 right_median=$(field "$work/answer.txt" 'right answer' median)
 right_p99=$(field "$work/answer.txt" 'right answer' p99)
@@ -45,6 +46,7 @@ cat <<TABLE
 | figure | MELVANDA | floor or goal | |
 |---|---|---|---|
 | start-up to first complete frame, median of $runs (ms) | $start_program | bare window $start_bare; ratio $start_ratio, goal ≤ 1.25 | $(ok "$start_ratio" 1.25) |
+| the same beside a bare window with one line of text (ms) | $start_program | $start_text; ratio $text_ratio | |
 | right answer, press to frame with the next note (µs) | median $right_median, p99 $right_p99 | median < 2000 | $(ok "$right_median" 2000) |
 | wrong answer, press to frame with the new count (µs) | median $wrong_median, p99 $wrong_p99 | median < 2000 | $(ok "$wrong_median" 2000) |
 | SoundFont load, median (ms) | $sf_load | after the first frame | |

@@ -73,7 +73,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    std::vector<double> program, bare;
+    std::vector<double> program, bare, label;
     for (int i = 0; i < runs; ++i) {
         long long started = 0;
         const long long p = run(PROBE_PATH, "startup", "first-frame-ns", &started);
@@ -84,8 +84,12 @@ int main(int argc, char** argv) {
         if (b > 0) {
             bare.push_back((b - started) / 1e6);
         }
+        const long long l = run(BARE_PATH, "label", "first-frame-ns", &started);
+        if (l > 0) {
+            label.push_back((l - started) / 1e6);
+        }
     }
-    if (program.empty() || bare.empty()) {
+    if (program.empty() || bare.empty() || label.empty()) {
         return 1;
     }
     long long unused = 0;
@@ -94,8 +98,10 @@ int main(int argc, char** argv) {
 
     const double p = median(program);
     const double b = median(bare);
+    const double l = median(label);
     std::printf("startup-ms program %.1f bare %.1f ratio %.2f runs %zu\n", p, b, p / b,
                 program.size());
+    std::printf("startup-ms bare-with-text %.1f ratio %.2f\n", l, p / l);
     std::printf("peak-mb program %.1f bare %.1f difference %.1f\n", programKb / 1024.0,
                 bareKb / 1024.0, (programKb - bareKb) / 1024.0);
     return programKb > 0 && bareKb > 0 ? 0 : 1;
