@@ -133,6 +133,9 @@ void Canvas::paintEvent(QPaintEvent*) {
     const QRect area = drawingArea();
     painter.setClipRect(area);
     if (!picture_.isNull()) {
+        // Above one device pixel per pixel the picture is scaled up; smoothly, it keeps the
+        // clef's curves instead of showing its pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(area.topLeft(), picture_);
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
