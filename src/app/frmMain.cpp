@@ -57,6 +57,17 @@ void setBackground(QWidget* widget, Rgb colour) {
     widget->setAutoFillBackground(true);
 }
 
+// Option buttons and check boxes answer a click anywhere in their box, not only on the mark and
+// the caption: the boxes are wider than their captions, and a pupil aims at the line.
+template <typename Button>
+class WholeBox : public Button {
+  public:
+    using Button::Button;
+
+  protected:
+    bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
+};
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromUtf8(name));
@@ -146,14 +157,14 @@ void frmMain::createControls() {
                                             twips(30, 570, 2325, 255), twips(30, 810, 2175, 255)};
     auto* option1Group = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QRadioButton(QString::fromUtf8(optionCaptions[i]), Frame1);
+        auto* button = new WholeBox<QRadioButton>(QString::fromUtf8(optionCaptions[i]), Frame1);
         button->setObjectName(QStringLiteral("Option1_%1").arg(i));
         button->setGeometry(optionPlaces[static_cast<std::size_t>(i)]);
         option1Group->addButton(button, i);
         Option1[static_cast<std::size_t>(i)] = button;
     }
     Option1[2]->setChecked(true);
-    chkLjud = new QCheckBox(QStringLiteral("Ljud"), Frame1);
+    chkLjud = new WholeBox<QCheckBox>(QStringLiteral("Ljud"), Frame1);
     chkLjud->setObjectName(QStringLiteral("chkLjud"));
     chkLjud->setGeometry(twips(60, 1080, 1575, 225));
     chkLjud->setChecked(true);
@@ -169,7 +180,7 @@ void frmMain::createControls() {
                                           twips(90, 840, 2145, 195)};
     auto* optVisaGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(QString::fromUtf8(visaCaptions[i]), Frame2);
+        auto* button = new WholeBox<QRadioButton>(QString::fromUtf8(visaCaptions[i]), Frame2);
         button->setObjectName(QStringLiteral("optVisa_%1").arg(i));
         button->setGeometry(visaPlaces[static_cast<std::size_t>(i)]);
         optVisaGroup->addButton(button, i);

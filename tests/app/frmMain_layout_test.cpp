@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QTimer>
 #include <map>
 
@@ -232,6 +233,18 @@ TEST_F(Layout, NoCaptionIsClipped) {
     for (QLabel* l : {form->Label2, form->Label5}) {
         EXPECT_LE(textWidth(l, "99"), l->contentsRect().width()) << l->objectName().toStdString();
     }
+}
+
+// A click in the empty right end of a box counts, as on the mark itself.
+TEST_F(Layout, OptionsAndTheSoundBoxAnswerClicksAnywhereInTheirBox) {
+    const auto farRight = [](QWidget* w) { return QPoint(w->width() - 2, w->height() / 2); };
+    QTest::mouseClick(form->chkLjud, Qt::LeftButton, {}, farRight(form->chkLjud));
+    EXPECT_FALSE(form->chkLjud->isChecked());
+    QTest::mouseClick(form->optVisa[1], Qt::LeftButton, {}, farRight(form->optVisa[1]));
+    EXPECT_TRUE(form->optVisa[1]->isChecked());
+    QTest::mouseClick(form->Option1[1], Qt::LeftButton, {}, farRight(form->Option1[1]));
+    EXPECT_TRUE(form->Option1[1]->isChecked());
+    EXPECT_EQ(form->RangeSize, 9);
 }
 
 TEST_F(Layout, NarrowLabelsWrapWithinTheirHeight) {
