@@ -391,7 +391,7 @@ void frmMain::cboTonart_Click() {
 void frmMain::Option1_Click(int index) {
     resetFeedback();
     window_->Cls();
-    const bool treble = Option1[0]->isChecked() || Option1[2]->isChecked();
+    const bool treble = selectedClef() == Clef::Treble;
     window_->setPicture(services_.pictures->load(treble ? "G-Klav.gif" : "F-Klav.gif"));
     staff_.Rita_Notrader_Förtecken(keyText(), selectedClef());
     RangeSize = static_cast<std::int16_t>(index == 0 || index == 1 ? 9 : 17);
