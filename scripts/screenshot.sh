@@ -49,18 +49,6 @@ program_pid=$!
 window=$(melvanda_window "$program_pid") ||
     die "the program showed no window: $(cat "$work/program.log")"
 
-# Start-up draws the staff and the answer panel after the window is shown: wait until two
-# screenshots in a row are the same.
-previous=
-for i in $(seq 20); do
-    sleep 0.25
-    timeout 5 import -window "$window" "$work/shot$i.png"
-    if [ -n "$previous" ] &&
-        [ "$(compare -metric AE "$previous" "$work/shot$i.png" null: 2>&1)" = 0 ]; then
-        break
-    fi
-    previous=$work/shot$i.png
-done
-cp "$work/shot$i.png" "$output"
+stable_screenshot "$window" "$work" "$output" || die "no screenshot"
 kill -0 "$program_pid" 2>/dev/null || die "the program ended during start-up: $(cat "$work/program.log")"
 echo "Wrote $output ($(identify -format '%wx%h' "$output"))"

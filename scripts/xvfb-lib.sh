@@ -53,3 +53,20 @@ melvanda_window() {
     done
     return 1
 }
+
+# stable_screenshot WINDOW DIR OUT: start-up draws the staff and the answer panel after the
+# window is shown, so the picture is taken once two screenshots in a row agree (at most 5 s);
+# scratch files go to DIR.
+stable_screenshot() {
+    local window=$1 dir=$2 out=$3 previous='' i
+    for i in $(seq 20); do
+        sleep 0.25
+        timeout 5 import -window "$window" "$dir/shot$i.png" || return 1
+        if [ -n "$previous" ] &&
+            [ "$(compare -metric AE "$previous" "$dir/shot$i.png" null: 2>&1)" = 0 ]; then
+            break
+        fi
+        previous=$dir/shot$i.png
+    done
+    cp "$dir/shot$i.png" "$out"
+}

@@ -108,21 +108,6 @@ wait_exit() {
     exit_status=running
 }
 
-# Start-up draws the staff and the answer panel after showing the window: the picture is taken
-# once two screenshots in a row agree.
-screenshot() {
-    local previous='' i
-    for i in $(seq 20); do
-        sleep 0.25
-        timeout 5 import -window "$window" "$work/shot$i.png" || return 1
-        if [ -n "$previous" ] &&
-            [ "$(compare -metric AE "$previous" "$work/shot$i.png" null: 2>&1)" = 0 ]; then
-            break
-        fi
-        previous=$work/shot$i.png
-    done
-    cp "$work/shot$i.png" "$1"
-}
 
 [ -x "$program" ] || abort "no program at $program"
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
@@ -147,7 +132,7 @@ if [ "$menu_bar" -lt 10 ] || [ "$menu_bar" -gt 50 ]; then
     fail "window is $height high: no room for a menu bar above a $CLIENT_HEIGHT pixel client area"
 fi
 
-screenshot "$outdir/smoke_xvfb.png" || fail "no screenshot"
+stable_screenshot "$window" "$work" "$outdir/smoke_xvfb.png" || fail "no screenshot"
 log "screenshot in $outdir/smoke_xvfb.png"
 
 # Prints the colour of the pixel at (x, y) of the window as "r,g,b".
