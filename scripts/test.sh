@@ -18,7 +18,7 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
 
-if [ -x tests/platform/fuzz/run-fuzz.sh ] || [ -f tests/platform/fuzz/run-fuzz.sh ]; then
+if [ -x tests/sound/fuzz/run-fuzz.sh ] || [ -f tests/sound/fuzz/run-fuzz.sh ]; then
     echo "== Fuzzing the WAV reader"
-    bash tests/platform/fuzz/run-fuzz.sh
+    bash tests/sound/fuzz/run-fuzz.sh
 fi

@@ -21,10 +21,11 @@
 
 #include "app/frmMain.h"
 #include "exercise/answer.h"
-#include "platform/canvas.h"
-#include "platform/message_box.h"
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "qt/canvas.h"
+#include "services/message_box.h"
+#include "services/random.h"
+#include "services/sound.h"
+#include "support/doubles.h"
 
 using namespace melvanda;
 using Steady = std::chrono::steady_clock;
@@ -57,7 +58,7 @@ void report(const char* what, std::vector<double> us) {
 Point answerPoint(frmMain& form) {
     const Clef clef =
         form.Option1[0]->isChecked() || form.Option1[2]->isChecked() ? Clef::Treble : Clef::Bass;
-    const ClickedKey key = expectedKey(form.Note, clef);
+    const ClickedKey key = expectedKey(form.state().Note, clef);
     if (key.blackKey == ClickedKey::noBlackKey) {
         return {key.whiteKey - 0.5, 0.2};
     }
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2 * clicks; ++i) {
         const bool answerRight = i % 2 == 0;
         const QPoint at = answerRight ? pixelOf(*form.Picture2, answerPoint(form)) : margin;
-        const int correctBefore = form.CorrectCount;
-        const int wrongBefore = form.WrongCount;
+        const int correctBefore = form.state().CorrectCount;
+        const int wrongBefore = form.state().WrongCount;
         // The frame that shows the outcome: the staff with the next note, or the wrong count.
         counter.watched = answerRight ? static_cast<QWidget*>(form.staffCanvas()) : form.Label5;
         const long paintsBefore = counter.paints;
@@ -125,8 +126,8 @@ int main(int argc, char** argv) {
         const double us = std::chrono::duration<double, std::micro>(Steady::now() - start).count();
         QTest::mouseRelease(form.Picture2, Qt::LeftButton, {}, at);
 
-        if (answerRight ? form.CorrectCount != correctBefore + 1
-                        : form.WrongCount != wrongBefore + 1) {
+        if (answerRight ? form.state().CorrectCount != correctBefore + 1
+                        : form.state().WrongCount != wrongBefore + 1) {
             std::fprintf(stderr, "click %d was not judged as meant\n", i);
             return 1;
         }

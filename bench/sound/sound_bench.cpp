@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "music/tables.h"
-#include "platform/piano_sound.h"
-#include "platform/sound_font.h"
-#include "platform/sound_render.h"
-#include "platform/sound_wav.h"
+#include "sound/key_sounds.h"
+#include "sound/piano_sound.h"
+#include "sound/soundfont.h"
+#include "sound/wav.h"
 
 using namespace melvanda;
 using Clock = std::chrono::steady_clock;

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "app/frmMain.h"
-#include "platform/canvas.h"
-#include "platform/message_box.h"
-#include "platform/sound.h"
+#include "qt/canvas.h"
+#include "services/message_box.h"
+#include "services/sound.h"
+#include "support/doubles.h"
 
 using namespace melvanda;
 using Steady = std::chrono::steady_clock;

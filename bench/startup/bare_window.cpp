@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <cstring>
 
-#include "platform/first_frame.h"
 #include "probe.h"
+#include "qt/first_frame.h"
 
 int main(int argc, char** argv) {
     const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;

@@ -10,11 +10,12 @@
 
 #include "app/frmMain.h"
 #include "exercise/answer.h"
-#include "platform/canvas.h"
-#include "platform/first_frame.h"
-#include "platform/message_box.h"
-#include "platform/piano_sound.h"
 #include "probe.h"
+#include "qt/canvas.h"
+#include "qt/first_frame.h"
+#include "services/message_box.h"
+#include "sound/piano_sound.h"
+#include "support/doubles.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ Point centreOf(const ClickedKey& key, const AnswerPanel& panel) {
 void playExercise(frmMain& form, int notes) {
     form.Text1->setText(QString::number(notes));
     form.Command1_Click();
-    while (form.ExerciseRunning != 0) {
+    while (form.state().ExerciseRunning != 0) {
         const Clef clef = form.Option1[0]->isChecked() || form.Option1[2]->isChecked()
                               ? Clef::Treble
                               : Clef::Bass;
-        const ClickedKey right = expectedKey(form.Note, clef);
+        const ClickedKey right = expectedKey(form.state().Note, clef);
         const ClickedKey wrong{right.whiteKey == 1 ? 2 : right.whiteKey - 1,
                                ClickedKey::noBlackKey};
         const Point w = centreOf(wrong, form.panel());

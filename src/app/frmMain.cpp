@@ -13,31 +13,24 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <limits>
 
 #include "app/about.h"
-#include "exercise/answer.h"
-#include "platform/canvas.h"
-#include "platform/clock.h"
-#include "platform/event_pump.h"
-#include "platform/message_box.h"
-#include "platform/pictures.h"
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "pictures/file_pictures.h"
+#include "qt/canvas.h"
+#include "qt/event_pump.h"
+#include "qt/message_box.h"
+#include "qt/strings.h"
+#include "services/clock.h"
+#include "services/random.h"
+#include "services/sound.h"
 
 namespace melvanda {
 
 namespace {
 
-constexpr int twipsPerPixel = 15;
-
 QRect twips(int left, int top, int width, int height) {
-    return {left / twipsPerPixel, top / twipsPerPixel, width / twipsPerPixel,
-            height / twipsPerPixel};
-}
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
+            height / TwipsPerPixel};
 }
 
 // The free sans font the controls use; Liberation Sans keeps the narrow widths the layout
@@ -67,6 +60,24 @@ class WholeBox : public Button {
   protected:
     bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
 };
+
+// An option-button group: the buttons get the ids 0, 1, ... in the order given, and the names
+// `<prefix>_<id>`.
+template <std::size_t N>
+QButtonGroup* makeOptionGroup(QWidget* frame, const char* prefix,
+                              const std::array<const char*, N>& captions,
+                              const std::array<QRect, N>& places,
+                              std::array<QRadioButton*, N>& buttons) {
+    auto* group = new QButtonGroup(frame);
+    for (std::size_t i = 0; i < N; ++i) {
+        auto* button = new WholeBox<QRadioButton>(QString::fromUtf8(captions[i]), frame);
+        button->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i));
+        button->setGeometry(places[i]);
+        group->addButton(button, static_cast<int>(i));
+        buttons[i] = button;
+    }
+    return group;
+}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
     auto* label = new QLabel(caption, parent);
@@ -118,6 +129,11 @@ frmMain::frmMain(Services services, QWidget* parent)
         services_.pictures = &owned_->pictures;
     if (!services_.pump)
         services_.pump = &owned_->pump;
+    session_ = std::make_unique<ExerciseSession>(
+        *window_, staff_,
+        ExercisePorts{*services_.random, *services_.clock, *services_.sound, *services_.pump,
+                      *services_.messages, *services_.pictures},
+        static_cast<ExerciseView&>(*this), QLocale::system().decimalPoint().toStdString());
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(qs(ProgramTitle));
@@ -128,7 +144,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     createMenus();
     setCentralWidget(window_);
     // The layout is fixed: nothing moves when the window is resized, so it is not resizable.
-    const QSize client(11850 / twipsPerPixel, 8205 / twipsPerPixel);
+    const QSize client(11850 / TwipsPerPixel, 8205 / TwipsPerPixel);
     window_->setFixedSize(client);
     setFixedSize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
     Form_Load();
@@ -137,7 +153,7 @@ frmMain::frmMain(Services services, QWidget* parent)
 frmMain::~frmMain() = default;
 
 void frmMain::setSoundPlayer(SoundPlayer* sound) {
-    services_.sound = sound ? sound : &owned_->sound;
+    session_->setSound(sound);
 }
 
 void frmMain::createControls() {
@@ -155,14 +171,8 @@ void frmMain::createControls() {
         "Diskant, Stort omfång (A - C)", "Bas, Stort omfång (C - E)"};
     const std::array<QRect, 4> optionPlaces{twips(30, 120, 2265, 255), twips(30, 330, 2205, 255),
                                             twips(30, 570, 2325, 255), twips(30, 810, 2175, 255)};
-    auto* option1Group = new QButtonGroup(this);
-    for (int i = 0; i < 4; ++i) {
-        auto* button = new WholeBox<QRadioButton>(QString::fromUtf8(optionCaptions[i]), Frame1);
-        button->setObjectName(QStringLiteral("Option1_%1").arg(i));
-        button->setGeometry(optionPlaces[static_cast<std::size_t>(i)]);
-        option1Group->addButton(button, i);
-        Option1[static_cast<std::size_t>(i)] = button;
-    }
+    QButtonGroup* option1Group =
+        makeOptionGroup(Frame1, "Option1", optionCaptions, optionPlaces, Option1);
     Option1[2]->setChecked(true);
     chkLjud = new WholeBox<QCheckBox>(QStringLiteral("Ljud"), Frame1);
     chkLjud->setObjectName(QStringLiteral("chkLjud"));
@@ -178,14 +188,8 @@ void frmMain::createControls() {
                                                   "Pianoklaviatur + Notnamn"};
     const std::array<QRect, 3> visaPlaces{twips(90, 420, 1875, 195), twips(90, 630, 1875, 195),
                                           twips(90, 840, 2145, 195)};
-    auto* optVisaGroup = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new WholeBox<QRadioButton>(QString::fromUtf8(visaCaptions[i]), Frame2);
-        button->setObjectName(QStringLiteral("optVisa_%1").arg(i));
-        button->setGeometry(visaPlaces[static_cast<std::size_t>(i)]);
-        optVisaGroup->addButton(button, i);
-        optVisa[static_cast<std::size_t>(i)] = button;
-    }
+    QButtonGroup* optVisaGroup =
+        makeOptionGroup(Frame2, "optVisa", visaCaptions, visaPlaces, optVisa);
     optVisa[2]->setChecked(true);
     Label7 =
         makeLabel(Frame2, "Label7", QStringLiteral("Välj tonart:"), twips(150, 1320, 1755, 225));
@@ -304,27 +308,18 @@ void frmMain::createMenus() {
 void frmMain::Form_Load() {
     ReleaseDate = "2002-02-05";
     move(0, 0);
-    ExerciseRunning = 0;
     staff_.NoteX = 7000;
     show();
     window_->setDrawWidth(5);
     window_->setPicture(nullptr);
-    panel_.WhiteKeyCount = 29;
-    panel_.setStartScale();
-    Picture2->setFillStyle(FillStyle::Solid);
     Option1_Click(2);
     optVisa_Click(2);
-    KeySoundNames = makeKeySoundNames();
     for (int i = 0; i < static_cast<int>(KeyEntries.size()); ++i) {
         cboTonart->insertItem(i, qs(KeyEntries[static_cast<std::size_t>(i)]));
     }
     cboTonart->setCurrentIndex(-1);
     cboTonart->setEditText(qs(KeyEntries[0]));
     Command1->setFocus();
-}
-
-Clef frmMain::selectedClef() const {
-    return Option1[0]->isChecked() || Option1[2]->isChecked() ? Clef::Treble : Clef::Bass;
 }
 
 int frmMain::selectedDisplayMode() const {
@@ -336,137 +331,64 @@ int frmMain::selectedDisplayMode() const {
     return 2;
 }
 
-std::string frmMain::keyText() const {
-    return cboTonart->currentText().toStdString();
+ExerciseSettings frmMain::settings() const {
+    ExerciseSettings settings;
+    settings.keyText = cboTonart->currentText().toStdString();
+    for (int i = 0; i < 4; ++i) {
+        if (Option1[static_cast<std::size_t>(i)]->isChecked()) {
+            settings.range = i;
+        }
+    }
+    settings.sound = chkLjud->isChecked();
+    return settings;
 }
 
-void frmMain::setLamp(Rgb colour) {
-    setBackground(Picture1, colour);
-    setBackground(lblFelRätt, colour);
+void frmMain::showRightCount(std::string_view text) {
+    Label2->setText(qs(text));
+}
+
+void frmMain::showWrongCount(std::string_view text) {
+    Label5->setText(qs(text));
+}
+
+void frmMain::showFeedback(const Feedback& feedback) {
+    if (feedback.lamp) {
+        setBackground(Picture1, *feedback.lamp);
+    }
+    if (feedback.background) {
+        setBackground(lblFelRätt, *feedback.background);
+    }
+    if (feedback.points) {
+        lblFelRätt->setFont(controlFont(*feedback.points, true));
+    }
+    if (feedback.caption) {
+        lblFelRätt->setText(qs(*feedback.caption));
+    }
+}
+
+void frmMain::noteCountRefused() {
+    Text1->setFocus();
+    Text1->selectAll();
 }
 
 void frmMain::Command1_Click() {
-    // A count that does not fit is refused before anything changes, so a running exercise and
-    // what the user typed are kept.
-    const std::optional<std::int16_t> count = noteCountFromText(Text1->text().toStdString());
-    if (!count) {
-        services_.messages->show(
-            ProgramTitle,
-            "Antalet noter \"" + Text1->text().toStdString() +
-                "\" går inte att använda. Skriv ett tal mellan -32768 och 32767.",
-            MessageBoxService::Icon::None);
-        Text1->setFocus();
-        Text1->selectAll();
-        return;
-    }
-    services_.random->reseed();
-    CorrectCount = 0;
-    WrongCount = 0;
-    Label2->setText(QStringLiteral("0"));
-    Label5->setText(QStringLiteral("0"));
-    setLamp(colour::white);
-    lblFelRätt->setText(QString());
-    lblFelRätt->setFont(controlFont(18, true));
-    ExerciseRunning = 1;
-    Rita_Not(staff_, *services_.random, Note, keyText(), RangeSize, selectedClef());
-    NoteCount = *count;
-    StartTime = static_cast<float>(services_.clock->secondsSinceMidnight());
-}
-
-void frmMain::resetFeedback() {
-    Note.NoteAccidental = 0;
-    ExerciseRunning = 0;
-    CorrectCount = 0;
-    WrongCount = 0;
-    Label2->setText(QString());
-    Label5->setText(QString());
-    setLamp(colour::white);
+    session_->start(Text1->text().toStdString());
 }
 
 void frmMain::cboTonart_Click() {
-    resetFeedback();
-    staff_.Rita_Notrader_Förtecken(keyText(), selectedClef());
+    session_->keyPicked();
 }
 
 void frmMain::Option1_Click(int index) {
-    resetFeedback();
-    window_->Cls();
-    const bool treble = selectedClef() == Clef::Treble;
-    window_->setPicture(services_.pictures->load(treble ? "G-Klav.gif" : "F-Klav.gif"));
-    staff_.Rita_Notrader_Förtecken(keyText(), selectedClef());
-    RangeSize = static_cast<std::int16_t>(index == 0 || index == 1 ? 9 : 17);
-    if (Option1[0]->isChecked() || Option1[1]->isChecked()) {
-        staff_.RitaEnNot(1, Note.NoteAccidental, RangeSize);
-        staff_.RitaEnNot(9, Note.NoteAccidental, RangeSize);
-    } else {
-        staff_.RitaEnNot(-3, Note.NoteAccidental, RangeSize);
-        staff_.RitaEnNot(13, Note.NoteAccidental, RangeSize);
-    }
+    session_->rangePicked(index);
 }
 
 void frmMain::optVisa_Click(int) {
-    panel_.optVisa_Click(static_cast<DisplayMode>(selectedDisplayMode()));
-}
-
-void frmMain::playClickedSound(const ClickedKey& key) {
-    if (!chkLjud->isChecked()) {
-        return;
-    }
-    const int entry = soundEntryOf(key);
-    if (entry >= 0 && entry < SoundNameEntries) {
-        services_.sound->play(KeySoundNames[static_cast<std::size_t>(entry)]);
-    }
-    services_.pump->pump();
+    panel_.draw(static_cast<DisplayMode>(selectedDisplayMode()));
 }
 
 void frmMain::Picture2_MouseDown(int, int, float x, float y) {
-    const ClickedKey clicked = hitTest(x, y, panel_.BlackKeyLeft, panel_.BlackKeyRight);
-    if (ExerciseRunning == 0) {
-        playClickedSound(clicked);
-        services_.pump->releaseHeldInput();
-        return;
-    }
-    if (!isRightAnswer(clicked, Note, selectedClef())) {
-        playClickedSound(clicked);
-        if (WrongCount < std::numeric_limits<int>::max()) {
-            ++WrongCount;
-        }
-        setLamp(colour::lightRed);
-        lblFelRätt->setText(QStringLiteral("FEL"));
-        Label5->setText(QString::number(WrongCount));
-        services_.pump->releaseHeldInput();
-        return;
-    }
-    setLamp(colour::lightGreen);
-    lblFelRätt->setText(QStringLiteral("RÄTT"));
-    if (CorrectCount < std::numeric_limits<int>::max()) {
-        ++CorrectCount;
-    }
-    Label2->setText(QString::number(CorrectCount));
-    if (CorrectCount == NoteCount) {
-        endExercise();
-        services_.pump->releaseHeldInput();
-        return;
-    }
-    services_.pump->pump();
-    Rita_Not(staff_, *services_.random, Note, keyText(), RangeSize, selectedClef());
-    services_.pump->pump();
-    playClickedSound(clicked);
-    services_.pump->releaseHeldInput();
-}
-
-void frmMain::endExercise() {
-    ExerciseRunning = 0;
-    setBackground(lblFelRätt, colour::white);
-    lblFelRätt->setFont(controlFont(12, true));
-    services_.pump->pump();
-    lblFelRätt->setText(QStringLiteral("Övningen klar"));
-    const double seconds =
-        elapsedSeconds(StartTime, static_cast<float>(services_.clock->secondsSinceMidnight()));
-    services_.messages->show(
-        "Resultat:",
-        resultText(WrongCount, seconds, QLocale::system().decimalPoint().toStdString()),
-        MessageBoxService::Icon::None);
+    session_->answer(panel_.keyAt(x, y));
 }
 
 void frmMain::mnuAvsluta_Click() {

@@ -2,18 +2,16 @@
 
 // The program's one window: the settings on the left, the staff with its clef picture, the
 // answer panel below it, and the exercise's counters and feedback along the bottom. Its event
-// handlers run the exercise.
+// handlers read the controls and hand the exercise's steps to the session, which shows its
+// counts and feedback through the window's labels.
 
 #include <QMainWindow>
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "exercise/note_selection.h"
-#include "music/tables.h"
+#include "exercise/session.h"
 #include "panel/panel.h"
-#include "platform/surface.h"
 #include "staff/staff.h"
 
 class QAction;
@@ -49,7 +47,7 @@ struct Services {
     EventPump* pump = nullptr;
 };
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, private ExerciseView {
     Q_OBJECT
   public:
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
@@ -68,23 +66,15 @@ class frmMain : public QMainWindow {
     void mnuInformation_Click();
     void mnuOm_Click();
 
-    // Exercise state, read by tests and kept exactly as the handlers leave it.
-    std::int16_t ExerciseRunning = 0;
-    // Counters are 32 bits wide, so an exercise that never ends by itself can go on counting.
-    int CorrectCount = 0;
-    int WrongCount = 0;
-    std::int16_t NoteCount = 0;
-    float StartTime = 0;
-    std::int16_t RangeSize = 0;
-    NoteState Note;
-    std::string ReleaseDate;
-    std::array<std::string, SoundNameEntries> KeySoundNames{};
-
-    // The window's parts, for the handlers and for tests.
+    // The exercise and the window's drawings, for tests and benchmarks to read.
+    const ExerciseState& state() const { return session_->state(); }
+    const ExerciseSession& session() const { return *session_; }
+    const std::string& releaseDate() const { return ReleaseDate; }
     Canvas* staffCanvas() const { return window_; }
     Staff& staff() { return staff_; }
-    AnswerPanel& panel() { return panel_; }
+    const AnswerPanel& panel() const { return panel_; }
 
+    // The controls, for tests to drive as a user does.
     QGroupBox* Frame1;
     std::array<QRadioButton*, 4> Option1;
     QCheckBox* chkLjud;
@@ -116,21 +106,24 @@ class frmMain : public QMainWindow {
     void createMenus();
     void Form_Load();
 
-    Clef selectedClef() const;
+    // The view the session talks to.
+    ExerciseSettings settings() const override;
+    void showRightCount(std::string_view text) override;
+    void showWrongCount(std::string_view text) override;
+    void showFeedback(const Feedback& feedback) override;
+    void noteCountRefused() override;
+
     int selectedDisplayMode() const;
-    std::string keyText() const;
-    void resetFeedback();
-    void setLamp(Rgb colour);
-    void playClickedSound(const ClickedKey& key);
-    void endExercise();
 
     struct OwnedServices;
     std::unique_ptr<OwnedServices> owned_;
     Services services_;
+    std::string ReleaseDate;
 
     Canvas* window_;
     Staff staff_;
     AnswerPanel panel_;
+    std::unique_ptr<ExerciseSession> session_;
 };
 
 }  // namespace melvanda

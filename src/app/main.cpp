@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/frmMain.h"
-#include "platform/first_frame.h"
-#include "platform/piano_sound.h"
+#include "qt/first_frame.h"
+#include "sound/piano_sound.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 // Judging a clicked key against the expected answer, and the numbers around an exercise: the
 // note count typed by the user, the elapsed time and the result text.
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,15 +31,6 @@ bool isRightAnswer(const ClickedKey& clicked, const NoteState& expected, Clef cl
 // The key that answers `expected` (for a sharp or flat, whiteKey is the black key's left
 // neighbour too).
 ClickedKey expectedKey(const NoteState& expected, Clef clef);
-
-// The longest leading number of a text, as the runtime's Val reads it: blanks anywhere are
-// ignored; an optional sign, digits, a decimal point and an exponent (E or D); "&H" and "&O"
-// give hexadecimal and octal; no leading number gives 0.
-double leadingNumber(std::string_view text);
-
-// The note count of a text: its leading number rounded to the nearest integer, ties to even,
-// or nothing when that does not fit 16 bits.
-std::optional<std::int16_t> noteCountFromText(std::string_view text);
 
 // Seconds from `start` to `now`, both read from a clock that restarts at midnight: an exercise
 // that spans midnight counts the day that turned.

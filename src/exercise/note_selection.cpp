@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "exercise/answer.h"
-#include "platform/random.h"
+#include "services/random.h"
 #include "staff/staff.h"
 
 namespace melvanda {
@@ -25,7 +25,7 @@ NoteChoice chooseOnce(RandomSource& random, int previousNote, int rangeSize, Cle
     int note = 0;
     do {
         note = roll(random, rangeSize);
-        if (rangeSize == 17) {
+        if (rangeSize == LargeRangeSize) {
             note -= 4;
         }
     } while (note == previousNote);

@@ -31,12 +31,12 @@ struct NoteChoice {
     friend bool operator==(const NoteChoice&, const NoteChoice&) = default;
 };
 
-// Positions of a range: 1..9 for the small range (rangeSize 9), -3..13 for the large one (17).
+// Positions of a range: 1..9 for the small range, -3..13 for the large one.
 inline constexpr int lowestPosition(int rangeSize) {
-    return rangeSize == 17 ? -3 : 1;
+    return rangeSize == LargeRangeSize ? -3 : 1;
 }
 inline constexpr int highestPosition(int rangeSize) {
-    return rangeSize == 17 ? 13 : rangeSize;
+    return rangeSize == LargeRangeSize ? 13 : rangeSize;
 }
 
 // Draws a position of the range other than `previousNote`, then its accidental: in the

@@ -82,4 +82,28 @@ std::array<std::string, SoundNameEntries> makeKeySoundNames() {
     return names;
 }
 
+int midiKeyOfEntry(int entry) {
+    static constexpr std::array<int, 7> semitones{0, 2, 4, 5, 7, 9, 11};
+    const bool black = entry >= 30;
+    const int whiteKey = black ? entry - 30 : entry;
+    if (entry < 0 || whiteKey >= WhiteKeys || (black && !hasBlackKeyRightOf(whiteKey))) {
+        return -1;
+    }
+    return 36 + 12 * (whiteKey / 7) + semitones[static_cast<std::size_t>(whiteKey % 7)] +
+           (black ? 1 : 0);
+}
+
+std::optional<int> midiKeyOfSoundName(std::string_view name) {
+    static const std::array<std::string, SoundNameEntries> names = makeKeySoundNames();
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    for (int entry = 0; entry < SoundNameEntries; ++entry) {
+        if (names[static_cast<std::size_t>(entry)] == name) {
+            return midiKeyOfEntry(entry);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace melvanda

@@ -4,6 +4,7 @@
 // note names, the letters of the staff positions and the sound names of the answer keys.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ Key keyFromText(std::string_view keyText);
 
 enum class Clef { Treble, Bass };
 
+// Staff positions an exercise draws from: the nine of the staff (1..9), or those and two ledger
+// lines above and below (-3..13).
+inline constexpr int SmallRangeSize = 9;
+inline constexpr int LargeRangeSize = 17;
+
 // The letters C D E F G A H, in order within an octave.
 inline constexpr std::string_view NoteLetters = "CDEFGAH";
 
@@ -48,6 +54,13 @@ inline constexpr int SoundNameEntries = 59;
 
 // Entry w: white key w; entry 30 + w: the black key right of white key w; the rest empty.
 std::array<std::string, SoundNameEntries> makeKeySoundNames();
+
+// The MIDI key that sounds for an entry of the key sound names: "C0" (entry 0) is 36, "C2"
+// (entry 14, middle C) is 60 and "Ciss4" (entry 58) is 85; -1 for an empty or unknown entry.
+int midiKeyOfEntry(int entry);
+
+// The MIDI key of a key sound name, "C0" to "Ciss4"; anything else has no pitch.
+std::optional<int> midiKeyOfSoundName(std::string_view name);
 
 // Whether the answer keyboard has a black key right of white key w (w mod 7 is 0, 1, 3, 4, 5).
 constexpr bool hasBlackKeyRightOf(int whiteKey) {

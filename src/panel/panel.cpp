@@ -3,8 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "music/tables.h"
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace melvanda {
 
@@ -35,11 +34,16 @@ void printAt(Surface& s, double x, double y, std::string_view text) {
 
 }  // namespace
 
-void AnswerPanel::setStartScale() {
+AnswerPanel::AnswerPanel(Surface& picture) : picture_(picture) {
     picture_.setScale({0, 1.5}, {WhiteKeyCount + 0.1, -0.01});
+    picture_.setFillStyle(FillStyle::Solid);
 }
 
-void AnswerPanel::optVisa_Click(DisplayMode mode) {
+ClickedKey AnswerPanel::keyAt(double x, double y) const {
+    return hitTest(x, y, BlackKeyLeft, BlackKeyRight);
+}
+
+void AnswerPanel::draw(DisplayMode mode) {
     picture_.Cls();
     picture_.setFontSize(14);
     if (mode == DisplayMode::PianoOnly) {

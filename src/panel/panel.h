@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "music/tables.h"
+
 namespace melvanda {
 
 class Surface;
@@ -15,17 +17,22 @@ enum class DisplayMode { PianoOnly = 0, NamesOnly = 1, PianoAndNames = 2 };
 
 inline constexpr int BlackKeyEntries = 41;
 
+struct ClickedKey;
+
 class AnswerPanel {
   public:
-    explicit AnswerPanel(Surface& picture) : picture_(picture) {}
+    // Gives the picture the panel's start-up coordinate system (x 0 to 29.1 across, y 1.5 at the
+    // top to -0.01 at the bottom) and a solid fill style; nothing is drawn until draw().
+    explicit AnswerPanel(Surface& picture);
 
-    // Sets the panel's coordinate system for start-up, before the first drawing.
-    void setStartScale();
     // Draws the whole panel in `mode` and records the black keys' edges when it draws the
     // keyboard. The edges of the last keyboard drawn stay while only names are shown.
-    void optVisa_Click(DisplayMode mode);
+    void draw(DisplayMode mode);
 
-    std::int16_t WhiteKeyCount = 0;
+    // The keys under a point in panel units, as the last keyboard drawn recorded them.
+    ClickedKey keyAt(double x, double y) const;
+
+    std::int16_t WhiteKeyCount = WhiteKeys;
     std::array<float, BlackKeyEntries> BlackKeyLeft{};
     std::array<float, BlackKeyEntries> BlackKeyRight{};
 

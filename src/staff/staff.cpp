@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace melvanda {
 
@@ -92,10 +92,10 @@ void Staff::RitaEnNot(int position, int noteAccidental, int rangeSize) {
     auto ledger = [&](double ledgerY) {
         window_.line({x - 500, ledgerY}, {x + 500, ledgerY}, staffColour);
     };
-    if (position < 0 && rangeSize == 17) {
+    if (position < 0 && rangeSize == LargeRangeSize) {
         ledger(600);
     }
-    if (position < -2 && rangeSize == 17) {
+    if (position < -2 && rangeSize == LargeRangeSize) {
         ledger(200);
     }
     if (position > 10) {

@@ -41,16 +41,16 @@ class Handlers : public ::testing::Test {
 
     // A click on the white key of the note now expected, in the treble clef without signs.
     void answerRight() {
-        ASSERT_EQ(form->Note.NoteAccidental, 0);
-        const int whiteKey = 26 - form->Note.CurrentNote;  // 1-based
+        ASSERT_EQ(form->state().Note.NoteAccidental, 0);
+        const int whiteKey = 26 - form->state().Note.CurrentNote;  // 1-based
         form->Picture2_MouseDown(1, 0, static_cast<float>(whiteKey - 0.5), 0.2F);
     }
     void answerWrong() {
-        const int whiteKey = 26 - form->Note.CurrentNote;
+        const int whiteKey = 26 - form->state().Note.CurrentNote;
         form->Picture2_MouseDown(1, 0, static_cast<float>(whiteKey == 1 ? 1.5 : whiteKey - 1.5),
                                  0.2F);
     }
-    bool running() const { return form->ExerciseRunning != 0; }
+    bool running() const { return form->state().ExerciseRunning != 0; }
     void focusWindow() {
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -72,17 +72,17 @@ TEST_F(Handlers, StateAfterStartUp) {
     }
     EXPECT_EQ(form->cboTonart->itemText(13), "Tillfälliga förtecken");
     EXPECT_EQ(form->cboTonart->currentIndex(), -1) << "no entry selected";
-    EXPECT_EQ(form->RangeSize, 17);
-    EXPECT_EQ(form->ExerciseRunning, 0);
-    EXPECT_EQ(form->CorrectCount, 0);
-    EXPECT_EQ(form->WrongCount, 0);
-    EXPECT_EQ(form->Note.CurrentNote, 0);
-    EXPECT_EQ(form->Note.NoteAccidental, 0);
+    EXPECT_EQ(form->state().RangeSize, 17);
+    EXPECT_EQ(form->state().ExerciseRunning, 0);
+    EXPECT_EQ(form->state().CorrectCount, 0);
+    EXPECT_EQ(form->state().WrongCount, 0);
+    EXPECT_EQ(form->state().Note.CurrentNote, 0);
+    EXPECT_EQ(form->state().Note.NoteAccidental, 0);
     EXPECT_TRUE(form->Label2->text().isEmpty());
     EXPECT_TRUE(form->Label5->text().isEmpty());
     EXPECT_TRUE(form->lblFelRätt->text().isEmpty());
     EXPECT_EQ(form->Picture1->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(form->KeySoundNames, makeKeySoundNames());
+    EXPECT_EQ(form->session().KeySoundNames(), makeKeySoundNames());
     EXPECT_EQ(fakes.pictures.requests, std::vector<std::string>{"G-Klav.gif"});
     EXPECT_EQ(form->staff().KeySignatureCount, 0);
     EXPECT_EQ(form->panel().WhiteKeyCount, 29);
@@ -92,7 +92,7 @@ TEST_F(Handlers, StateAfterStartUp) {
     // A click outside an exercise only sounds: the middle C.
     form->Picture2_MouseDown(1, 0, 14.5F, 0.2F);
     EXPECT_EQ(fakes.sound.played, std::vector<std::string>{"C2"});
-    EXPECT_EQ(form->WrongCount + form->CorrectCount, 0);
+    EXPECT_EQ(form->state().WrongCount + form->state().CorrectCount, 0);
     EXPECT_TRUE(form->lblFelRätt->text().isEmpty());
 }
 
@@ -102,9 +102,9 @@ TEST_F(Handlers, StartResetsCountersAndReadsTheNoteCount) {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     EXPECT_TRUE(running());
     EXPECT_EQ(fakes.random.reseeds, 1);
-    EXPECT_EQ(form->Note.CurrentNote, 7);
-    EXPECT_EQ(form->NoteCount, 10);
-    EXPECT_FLOAT_EQ(form->StartTime, 1234.5F);
+    EXPECT_EQ(form->state().Note.CurrentNote, 7);
+    EXPECT_EQ(form->state().NoteCount, 10);
+    EXPECT_FLOAT_EQ(form->state().StartTime, 1234.5F);
     EXPECT_EQ(form->Label2->text(), "0");
     EXPECT_EQ(form->Label5->text(), "0");
     EXPECT_TRUE(form->lblFelRätt->text().isEmpty());
@@ -124,7 +124,7 @@ TEST_F(Handlers, NoteCountFromEachText) {
     for (const auto& [text, count] : cases) {
         form->Text1->setText(text);
         form->Command1_Click();
-        EXPECT_EQ(form->NoteCount, count) << text.toStdString();
+        EXPECT_EQ(form->state().NoteCount, count) << text.toStdString();
         EXPECT_TRUE(running());
         EXPECT_EQ(form->Text1->text(), text) << "the text stays as typed";
     }
@@ -153,8 +153,8 @@ TEST_F(Handlers, NoteCountOutsideSixteenBitsIsRefusedAndNothingStarts) {
     form->Text1->setText("99999");
     form->Command1_Click();
     EXPECT_TRUE(running());
-    EXPECT_EQ(form->NoteCount, 5);
-    EXPECT_EQ(form->CorrectCount, 1);
+    EXPECT_EQ(form->state().NoteCount, 5);
+    EXPECT_EQ(form->state().CorrectCount, 1);
     EXPECT_EQ(form->Label2->text(), "1");
 }
 
@@ -183,7 +183,7 @@ TEST_F(Handlers, ACountBelowOneNeverEndsByItself) {
             answerRight();
         }
         EXPECT_TRUE(running()) << text.toStdString();
-        EXPECT_EQ(form->CorrectCount, 40);
+        EXPECT_EQ(form->state().CorrectCount, 40);
         EXPECT_EQ(form->Label2->text(), "40");
     }
     EXPECT_TRUE(fakes.messages.shown.empty());
@@ -195,11 +195,11 @@ TEST_F(Handlers, RestartDiscardsTheExerciseWithoutAResult) {
     answerRight();
     answerWrong();
     answerRight();
-    ASSERT_EQ(form->CorrectCount, 2);
+    ASSERT_EQ(form->state().CorrectCount, 2);
     form->Command1_Click();
     EXPECT_TRUE(running());
-    EXPECT_EQ(form->CorrectCount, 0);
-    EXPECT_EQ(form->WrongCount, 0);
+    EXPECT_EQ(form->state().CorrectCount, 0);
+    EXPECT_EQ(form->state().WrongCount, 0);
     EXPECT_EQ(form->Label2->text(), "0");
     EXPECT_EQ(form->Label5->text(), "0");
     EXPECT_TRUE(form->lblFelRätt->text().isEmpty());
@@ -221,22 +221,22 @@ TEST_F(Handlers, ChangingTheRangeStopsTheExercise) {
     fakes.pictures.requests.clear();
     QTest::mouseClick(form->Option1[3], Qt::LeftButton);
     EXPECT_FALSE(running());
-    EXPECT_EQ(form->RangeSize, 17);
+    EXPECT_EQ(form->state().RangeSize, 17);
     EXPECT_EQ(fakes.pictures.requests, std::vector<std::string>{"F-Klav.gif"});
     EXPECT_TRUE(form->Label2->text().isEmpty());
     EXPECT_TRUE(form->Label5->text().isEmpty());
     EXPECT_EQ(form->lblFelRätt->text(), "FEL") << "the caption stays";
     EXPECT_EQ(form->lblFelRätt->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(form->Picture1->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(form->Note.NoteAccidental, 0);
+    EXPECT_EQ(form->state().Note.NoteAccidental, 0);
     EXPECT_TRUE(fakes.messages.shown.empty());
 
     QTest::mouseClick(form->Option1[1], Qt::LeftButton);
-    EXPECT_EQ(form->RangeSize, 9);
+    EXPECT_EQ(form->state().RangeSize, 9);
     QTest::mouseClick(form->Option1[0], Qt::LeftButton);
-    EXPECT_EQ(form->RangeSize, 9);
+    EXPECT_EQ(form->state().RangeSize, 9);
     QTest::mouseClick(form->Option1[2], Qt::LeftButton);
-    EXPECT_EQ(form->RangeSize, 17);
+    EXPECT_EQ(form->state().RangeSize, 17);
     EXPECT_EQ(fakes.pictures.requests,
               (std::vector<std::string>{"F-Klav.gif", "F-Klav.gif", "G-Klav.gif", "G-Klav.gif"}));
     // After the stop a click only sounds.
@@ -324,27 +324,27 @@ TEST_F(Handlers, ATypedKeyCountsFromTheNextStart) {
     fakes.random.setScript({positionRoll(1, 17), signRoll(0)});
     form->Command1_Click();
     EXPECT_EQ(form->staff().KeySignatureCount, 1);
-    EXPECT_EQ(form->Note.CurrentNote, 1);
-    EXPECT_EQ(form->Note.NoteAccidental, 1);
+    EXPECT_EQ(form->state().Note.CurrentNote, 1);
+    EXPECT_EQ(form->state().Note.NoteAccidental, 1);
     // Lower case is no key: C major from the next note on.
     edit->selectAll();
     type(edit, "g-dur");
     fakes.random.setScript({positionRoll(8, 17), signRoll(0)});
     form->Command1_Click();
     EXPECT_EQ(form->staff().KeySignatureCount, 0);
-    EXPECT_EQ(form->Note.NoteAccidental, 0);
+    EXPECT_EQ(form->state().Note.NoteAccidental, 0);
 }
 
 TEST_F(Handlers, DisplayModeAndSoundLeaveTheExerciseRunning) {
     form->Command1_Click();
     answerRight();
-    const NoteState note = form->Note;
+    const NoteState note = form->state().Note;
     QTest::mouseClick(form->optVisa[0], Qt::LeftButton);
     QTest::mouseClick(form->optVisa[1], Qt::LeftButton);
     QTest::mouseClick(form->chkLjud, Qt::LeftButton, {}, QPoint(5, form->chkLjud->height() / 2));
     EXPECT_FALSE(form->chkLjud->isChecked());
     EXPECT_TRUE(running());
-    EXPECT_EQ(form->Note.CurrentNote, note.CurrentNote);
+    EXPECT_EQ(form->state().Note.CurrentNote, note.CurrentNote);
     EXPECT_EQ(form->Label2->text(), "1");
     // Without sound nothing is played and nothing is pumped for it.
     fakes.sound.played.clear();

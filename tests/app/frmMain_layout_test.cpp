@@ -244,7 +244,7 @@ TEST_F(Layout, OptionsAndTheSoundBoxAnswerClicksAnywhereInTheirBox) {
     EXPECT_TRUE(form->optVisa[1]->isChecked());
     QTest::mouseClick(form->Option1[1], Qt::LeftButton, {}, farRight(form->Option1[1]));
     EXPECT_TRUE(form->Option1[1]->isChecked());
-    EXPECT_EQ(form->RangeSize, 9);
+    EXPECT_EQ(form->state().RangeSize, 9);
 }
 
 TEST_F(Layout, NarrowLabelsWrapWithinTheirHeight) {
@@ -341,18 +341,18 @@ TEST_F(Layout, AboutBoxWithVersionAndDate) {
         << box.text;
     EXPECT_EQ(box.text, aboutText(1, 0, 21, "2002-02-05"));
     EXPECT_EQ(fakes.messages.shown[1].text, box.text);
-    EXPECT_EQ(form->ReleaseDate, "2002-02-05");
+    EXPECT_EQ(form->releaseDate(), "2002-02-05");
 }
 
 TEST_F(Layout, MenusLeaveARunningExerciseAlone) {
     form->Command1_Click();
-    const NoteState note = form->Note;
-    const float start = form->StartTime;
+    const NoteState note = form->state().Note;
+    const float start = form->state().StartTime;
     form->mnuOm->trigger();
     form->mnuInformation->trigger();
-    EXPECT_EQ(form->ExerciseRunning, 1);
-    EXPECT_EQ(form->Note.CurrentNote, note.CurrentNote);
-    EXPECT_EQ(form->StartTime, start);
+    EXPECT_EQ(form->state().ExerciseRunning, 1);
+    EXPECT_EQ(form->state().Note.CurrentNote, note.CurrentNote);
+    EXPECT_EQ(form->state().StartTime, start);
     EXPECT_EQ(form->Label2->text(), "0");
 }
 

@@ -9,13 +9,14 @@
 #include <memory>
 
 #include "app/frmMain.h"
-#include "platform/canvas.h"
-#include "platform/clock.h"
-#include "platform/event_pump.h"
-#include "platform/message_box.h"
-#include "platform/pictures.h"
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "qt/canvas.h"
+#include "services/clock.h"
+#include "services/event_pump.h"
+#include "services/message_box.h"
+#include "services/pictures.h"
+#include "services/random.h"
+#include "services/sound.h"
+#include "support/doubles.h"
 
 namespace melvanda::testing {
 
@@ -31,16 +32,8 @@ struct Fakes {
     Services services() { return {&sound, &clock, &random, &messages, &pictures, &pump}; }
 };
 
-// The random number that draws `position` (Int(n r + 1), less 4 in the large range), from the
-// middle of its interval.
-inline double positionRoll(int position, int rangeSize) {
-    const int index = rangeSize == 17 ? position + 4 : position;
-    return (index - 0.5) / rangeSize;
-}
-// The random number that gives Int(3 r - 1) = value.
-inline double signRoll(int value) {
-    return (value + 1.5) / 3.0;
-}
+using melvanda::positionRoll;
+using melvanda::signRoll;
 
 // The widget pixel nearest to a point in panel units, under the panel's scale now in force.
 inline QPoint panelPixel(const Canvas& panel, double x, double y) {

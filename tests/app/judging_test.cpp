@@ -11,6 +11,7 @@
 #include "exercise/answer.h"
 #include "exercise/note_selection.h"
 #include "frm_fixture.h"
+#include "support/doubles.h"
 
 namespace melvanda {
 namespace {

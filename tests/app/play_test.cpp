@@ -12,6 +12,7 @@
 
 #include "exercise/answer.h"
 #include "frm_fixture.h"
+#include "support/doubles.h"
 
 namespace melvanda {
 namespace {
@@ -34,7 +35,7 @@ class ObservingSound : public RecordingSound {
     void play(std::string_view name) override {
         RecordingSound::play(name);
         moments.push_back({std::string(name), form->lblFelRätt->text(), form->Label2->text(),
-                           form->Label5->text(), form->Note.CurrentNote});
+                           form->Label5->text(), form->state().Note.CurrentNote});
     }
 };
 
@@ -82,7 +83,7 @@ class Play : public ::testing::Test {
         fakes.messages.shown.clear();
         fakes.clock.now = startClock;
         QTest::mouseClick(form->Command1, Qt::LeftButton);
-        ASSERT_EQ(form->ExerciseRunning, 1);
+        ASSERT_EQ(form->state().ExerciseRunning, 1);
         EXPECT_DOUBLE_EQ(form->lblFelRätt->font().pointSizeF(), 18);
         EXPECT_EQ(colourOf(form->Picture1), QColor(255, 255, 255));
         EXPECT_EQ(form->Label2->text(), "0");
@@ -108,7 +109,7 @@ class Play : public ::testing::Test {
                     EXPECT_EQ(form->lblFelRätt->text(), "RÄTT");
                     EXPECT_EQ(colourOf(form->lblFelRätt), QColor(0, 255, 0));
                     EXPECT_EQ(colourOf(form->Picture1), QColor(0, 255, 0));
-                    EXPECT_EQ(form->Note.CurrentNote, s.nextNote);
+                    EXPECT_EQ(form->state().Note.CurrentNote, s.nextNote);
                     // The sound comes after the feedback and after the next note is drawn.
                     ASSERT_EQ(sound.moments.size(), soundsBefore + 1);
                     const auto& m = sound.moments.back();
@@ -134,7 +135,7 @@ class Play : public ::testing::Test {
                 EXPECT_EQ(m.wrong, QString::number(wrong - 1));
                 expectedSounds.emplace_back(s.sound);
             }
-            EXPECT_EQ(form->ExerciseRunning, last ? 0 : 1);
+            EXPECT_EQ(form->state().ExerciseRunning, last ? 0 : 1);
         }
         EXPECT_EQ(sound.played, expectedSounds);
         // The end.
@@ -186,7 +187,7 @@ TEST_F(Play, PianoAndNamesTrebleRandomAccidentals) {
 TEST_F(Play, PianoOnlyBassWithAKeySignature) {
     QTest::mouseClick(form->optVisa[0], Qt::LeftButton);
     QTest::mouseClick(form->Option1[3], Qt::LeftButton);
-    ASSERT_EQ(form->RangeSize, 17);
+    ASSERT_EQ(form->state().RangeSize, 17);
     form->cboTonart->setCurrentIndex(2);
     ASSERT_EQ(form->cboTonart->currentText(), "D-dur  H-moll  (2 #)");
     form->Text1->setText("3");
@@ -210,7 +211,7 @@ TEST_F(Play, PianoOnlyBassWithAKeySignature) {
 TEST_F(Play, NamesOnlyTrebleSmallFlatsAcrossMidnight) {
     QTest::mouseClick(form->Option1[0], Qt::LeftButton);
     QTest::mouseClick(form->optVisa[1], Qt::LeftButton);
-    ASSERT_EQ(form->RangeSize, 9);
+    ASSERT_EQ(form->state().RangeSize, 9);
     QLineEdit* edit = form->cboTonart->lineEdit();
     edit->selectAll();
     QTest::keyClicks(edit, "Eb-dur  C-moll  (3 b)");

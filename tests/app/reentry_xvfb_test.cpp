@@ -12,12 +12,13 @@
 
 #include "app/frmMain.h"
 #include "exercise/answer.h"
-#include "platform/canvas.h"
-#include "platform/clock.h"
-#include "platform/message_box.h"
-#include "platform/pictures.h"
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "qt/canvas.h"
+#include "services/clock.h"
+#include "services/message_box.h"
+#include "services/pictures.h"
+#include "services/random.h"
+#include "services/sound.h"
+#include "support/doubles.h"
 
 namespace melvanda {
 namespace {
@@ -68,7 +69,7 @@ TEST(ReentryOnX11, ASecondClickIsJudgedAgainstTheNextNote) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     form.Command1_Click();
-    ASSERT_EQ(form.Note.CurrentNote, 5);
+    ASSERT_EQ(form.state().Note.CurrentNote, 5);
     // Treble position 5 is H of the one-line octave: white key number 21, 0-based 20.
     const QPoint key = screenPointOfWhiteKey(form, whiteKeyNumberOf(5, Clef::Treble) - 1);
 
@@ -90,9 +91,9 @@ TEST(ReentryOnX11, ASecondClickIsJudgedAgainstTheNextNote) {
     loop.exec();
 
     ASSERT_EQ(sound.played.size(), 2U) << "the second click was not handled";
-    EXPECT_EQ(form.CorrectCount, 1) << "one note was counted twice";
-    EXPECT_EQ(form.WrongCount, 1);
-    EXPECT_EQ(form.Note.CurrentNote, 1);
+    EXPECT_EQ(form.state().CorrectCount, 1) << "one note was counted twice";
+    EXPECT_EQ(form.state().WrongCount, 1);
+    EXPECT_EQ(form.state().Note.CurrentNote, 1);
     EXPECT_EQ(sound.played, (std::vector<std::string>{"H2", "H2"}));
 }
 

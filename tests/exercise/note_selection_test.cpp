@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/recording_surface.h"
+#include "services/random.h"
 #include "staff/staff.h"
+#include "support/doubles.h"
+#include "support/recording_surface.h"
 
 namespace melvanda {
 
@@ -24,18 +25,6 @@ inline void PrintTo(const NoteState& s, std::ostream* out) {
 }
 
 namespace {
-
-// The random number that makes Int(rangeSize * r + 1) (less 4 in the large range) give
-// `position`, taken from the middle of its interval.
-double positionRoll(int position, int rangeSize) {
-    const int index = rangeSize == 17 ? position + 4 : position;
-    return (index - 0.5) / rangeSize;
-}
-
-// The random number that makes Int(3 * r - 1) give `value` (-1, 0 or +1).
-double signRoll(int value) {
-    return (value + 1.5) / 3.0;
-}
 
 struct Range {
     Clef clef;

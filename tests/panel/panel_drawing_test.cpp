@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "panel/panel.h"
-#include "platform/recording_surface.h"
+#include "support/recording_surface.h"
 
 namespace melvanda {
 namespace {
@@ -51,19 +51,14 @@ class ScaleRecordingSurface : public RecordingSurface {
     }
 };
 
-// A panel as start-up leaves it: 29 white keys, the start scale, a solid fill style.
+// A panel as start-up leaves it.
 struct Panel {
     ScaleRecordingSurface picture;
     AnswerPanel panel{picture};
-    Panel() {
-        panel.WhiteKeyCount = 29;
-        panel.setStartScale();
-        picture.setFillStyle(FillStyle::Solid);
-    }
     std::vector<DrawOp> draw(DisplayMode mode) {
         picture.forget();
         picture.scales.clear();
-        panel.optVisa_Click(mode);
+        panel.draw(mode);
         return picture.ops();
     }
 };
@@ -94,6 +89,9 @@ TEST(PanelDrawing, EachModeWipesFirstAndDrawsUnderItsScale) {
     for (DisplayMode mode : allModes) {
         SCOPED_TRACE(static_cast<int>(mode));
         Panel p;
+        EXPECT_EQ(p.picture.scaleTopLeft(), (Point{0, 1.5})) << "as the panel is made";
+        EXPECT_EQ(p.picture.scaleBottomRight(), (Point{29.1, -0.01}));
+        EXPECT_EQ(p.picture.fillStyle(), FillStyle::Solid);
         const std::vector<DrawOp> ops = p.draw(mode);
         ASSERT_FALSE(ops.empty());
         EXPECT_EQ(ops.front().kind, DrawOp::Kind::Clear);

@@ -11,9 +11,10 @@
 #include <cmath>
 
 #include "app/frmMain.h"
-#include "platform/canvas.h"
-#include "platform/message_box.h"
-#include "platform/sound.h"
+#include "qt/canvas.h"
+#include "services/message_box.h"
+#include "services/sound.h"
+#include "support/doubles.h"
 
 namespace melvanda {
 namespace {

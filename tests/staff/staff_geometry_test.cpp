@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_surface.h"
 #include "staff/staff.h"
+#include "support/recording_surface.h"
 
 namespace melvanda {
 namespace {

@@ -14,9 +14,10 @@
 #include <string>
 
 #include "app/frmMain.h"
-#include "platform/canvas.h"
-#include "platform/message_box.h"
-#include "platform/sound.h"
+#include "qt/canvas.h"
+#include "services/message_box.h"
+#include "services/sound.h"
+#include "support/doubles.h"
 
 #ifndef MELVANDA_DPR_SUITE
 #define MELVANDA_DPR_SUITE StaffWindow

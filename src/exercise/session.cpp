@@ -1,0 +1,164 @@
+#include "exercise/session.h"
+
+#include <limits>
+
+#include "app/about.h"
+#include "exercise/answer.h"
+#include "exercise/note_count.h"
+#include "services/clock.h"
+#include "services/event_pump.h"
+#include "services/message_box.h"
+#include "services/pictures.h"
+#include "services/random.h"
+#include "staff/staff.h"
+
+namespace melvanda {
+
+namespace {
+
+// The feedback label's font size while an exercise runs, and after it has ended.
+constexpr double FeedbackPoints = 18;
+constexpr double FinishedPoints = 12;
+
+void countUp(int& counter) {
+    if (counter < std::numeric_limits<int>::max()) {
+        ++counter;
+    }
+}
+
+}  // namespace
+
+std::string refusedNoteCountText(std::string_view typed) {
+    return "Antalet noter \"" + std::string(typed) +
+           "\" går inte att använda. Skriv ett tal mellan -32768 och 32767.";
+}
+
+ExerciseSession::ExerciseSession(Surface& window, Staff& staff, ExercisePorts ports,
+                                 ExerciseView& view, std::string decimalSeparator)
+    : window_(window),
+      staff_(staff),
+      ports_(ports),
+      view_(view),
+      decimalSeparator_(std::move(decimalSeparator)),
+      sound_(&ports.sound),
+      names_(makeKeySoundNames()) {}
+
+void ExerciseSession::setSound(SoundPlayer* sound) {
+    sound_ = sound ? sound : &silence_;
+}
+
+void ExerciseSession::start(std::string_view noteCountText) {
+    // Refused before anything changes, so that a running exercise and what the user typed are
+    // kept.
+    const std::optional<std::int16_t> count = noteCountFromText(noteCountText);
+    if (!count) {
+        ports_.messages.show(ProgramTitle, refusedNoteCountText(noteCountText),
+                             MessageBoxService::Icon::None);
+        view_.noteCountRefused();
+        return;
+    }
+    ports_.random.reseed();
+    state_.CorrectCount = 0;
+    state_.WrongCount = 0;
+    view_.showRightCount("0");
+    view_.showWrongCount("0");
+    view_.showFeedback({colour::white, colour::white, "", FeedbackPoints});
+    state_.ExerciseRunning = 1;
+    drawNextNote();
+    // The first note is on the staff before the clock starts.
+    state_.NoteCount = *count;
+    state_.StartTime = static_cast<float>(ports_.clock.secondsSinceMidnight());
+}
+
+void ExerciseSession::stop() {
+    state_.Note.NoteAccidental = 0;
+    state_.ExerciseRunning = 0;
+    state_.CorrectCount = 0;
+    state_.WrongCount = 0;
+    view_.showRightCount("");
+    view_.showWrongCount("");
+    // The label keeps its caption and size: the last verdict stays readable.
+    view_.showFeedback({.lamp = colour::white, .background = colour::white});
+}
+
+void ExerciseSession::keyPicked() {
+    stop();
+    staff_.Rita_Notrader_Förtecken(view_.settings().keyText, clefOfRange(view_.settings().range));
+}
+
+void ExerciseSession::rangePicked(int index) {
+    stop();
+    window_.Cls();
+    const bool treble = clefOfRange(view_.settings().range) == Clef::Treble;
+    window_.setPicture(ports_.pictures.load(treble ? "G-Klav.gif" : "F-Klav.gif"));
+    staff_.Rita_Notrader_Förtecken(view_.settings().keyText, clefOfRange(view_.settings().range));
+    state_.RangeSize =
+        static_cast<std::int16_t>(isSmallRange(index) ? SmallRangeSize : LargeRangeSize);
+    // The range's two end notes, one above the other.
+    const bool small = isSmallRange(view_.settings().range);
+    const int accidental = state_.Note.NoteAccidental;
+    staff_.RitaEnNot(small ? 1 : -3, accidental, state_.RangeSize);
+    staff_.RitaEnNot(small ? 9 : 13, accidental, state_.RangeSize);
+}
+
+void ExerciseSession::drawNextNote() {
+    const ExerciseSettings settings = view_.settings();
+    Rita_Not(staff_, ports_.random, state_.Note, settings.keyText, state_.RangeSize,
+             clefOfRange(settings.range));
+}
+
+void ExerciseSession::playSound(const ClickedKey& clicked) {
+    if (!view_.settings().sound) {
+        return;
+    }
+    const int entry = soundEntryOf(clicked);
+    if (entry >= 0 && entry < SoundNameEntries) {
+        sound_->play(names_[static_cast<std::size_t>(entry)]);
+    }
+    ports_.pump.pump();
+}
+
+void ExerciseSession::answer(const ClickedKey& clicked) {
+    EventPump& pump = ports_.pump;
+    if (state_.ExerciseRunning == 0) {
+        playSound(clicked);
+        pump.releaseHeldInput();
+        return;
+    }
+    if (!isRightAnswer(clicked, state_.Note, clefOfRange(view_.settings().range))) {
+        // The wrong key is heard before the verdict shows; the note stays.
+        playSound(clicked);
+        countUp(state_.WrongCount);
+        view_.showFeedback({colour::lightRed, colour::lightRed, "FEL", {}});
+        view_.showWrongCount(std::to_string(state_.WrongCount));
+        pump.releaseHeldInput();
+        return;
+    }
+    view_.showFeedback({colour::lightGreen, colour::lightGreen, "RÄTT", {}});
+    countUp(state_.CorrectCount);
+    view_.showRightCount(std::to_string(state_.CorrectCount));
+    if (state_.CorrectCount == state_.NoteCount) {
+        finish();
+        pump.releaseHeldInput();
+        return;
+    }
+    // The right key is heard once the next note is on the staff.
+    pump.pump();
+    drawNextNote();
+    pump.pump();
+    playSound(clicked);
+    pump.releaseHeldInput();
+}
+
+void ExerciseSession::finish() {
+    state_.ExerciseRunning = 0;
+    view_.showFeedback({.background = colour::white, .points = FinishedPoints});
+    ports_.pump.pump();
+    view_.showFeedback({.caption = "Övningen klar"});
+    const double seconds =
+        elapsedSeconds(state_.StartTime, static_cast<float>(ports_.clock.secondsSinceMidnight()));
+    ports_.messages.show("Resultat:", resultText(state_.WrongCount, seconds, decimalSeparator_),
+                         MessageBoxService::Icon::None);
+}
+
+}  // namespace melvanda

@@ -1,0 +1,138 @@
+#pragma once
+
+// One exercise from start to result, the same for every front end and every way of answering:
+// the window's mouse, a MIDI keyboard, a browser page. The session owns the exercise's state and
+// carries out its steps in their order; the front end shows what the session tells it to and
+// reports the live state of its controls whenever a rule reads them.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "drawing/surface.h"
+#include "exercise/note_selection.h"
+#include "music/tables.h"
+#include "panel/panel.h"
+#include "services/sound.h"
+
+namespace melvanda {
+
+class Clock;
+class EventPump;
+class MessageBoxService;
+class PictureLoader;
+class RandomSource;
+class Staff;
+
+// The state of the controls an exercise reads. Nothing is copied from it: the session asks for
+// it each time a rule needs a setting, so a change shows at the next point that reads it.
+struct ExerciseSettings {
+    std::string keyText{KeyEntries[0]};  // the key list's text, typed or picked
+    int range = 2;                       // the selected clef-and-range button, 0..3
+    bool sound = true;                   // "Ljud"
+};
+
+// Buttons 0 and 2 are the treble ranges, 0 and 1 the small ones.
+inline constexpr Clef clefOfRange(int range) {
+    return range == 0 || range == 2 ? Clef::Treble : Clef::Bass;
+}
+inline constexpr bool isSmallRange(int range) {
+    return range == 0 || range == 1;
+}
+
+// What the feedback lamp beside the staff and the feedback label change to; an empty member
+// stays as it is.
+struct Feedback {
+    std::optional<Rgb> lamp{};
+    std::optional<Rgb> background{};
+    std::optional<std::string_view> caption{};
+    std::optional<double> points{};  // the label's bold font size
+    friend bool operator==(const Feedback&, const Feedback&) = default;
+};
+
+// The front end's side: it shows the counts and the feedback, and reads its controls.
+class ExerciseView {
+  public:
+    virtual ~ExerciseView() = default;
+    virtual ExerciseSettings settings() const = 0;
+    // The captions of the right and wrong count boxes; empty blanks a box.
+    virtual void showRightCount(std::string_view text) = 0;
+    virtual void showWrongCount(std::string_view text) = 0;
+    virtual void showFeedback(const Feedback& feedback) = 0;
+    // After the box that refused a note count: the user goes on editing the count.
+    virtual void noteCountRefused() = 0;
+};
+
+// The platform services an exercise uses; all must outlive the session.
+struct ExercisePorts {
+    RandomSource& random;
+    Clock& clock;
+    SoundPlayer& sound;  // may be swapped later, see setSound()
+    EventPump& pump;
+    MessageBoxService& messages;
+    PictureLoader& pictures;
+};
+
+// The exercise variables, under the names the window has always given them.
+struct ExerciseState {
+    std::int16_t ExerciseRunning = 0;
+    // 32 bits wide and saturating, so that an exercise that never ends by itself can go on
+    // counting.
+    int CorrectCount = 0;
+    int WrongCount = 0;
+    std::int16_t NoteCount = 0;
+    float StartTime = 0;  // seconds since midnight
+    std::int16_t RangeSize = 0;
+    NoteState Note;  // the expected answer, and the previous note for the no-repeat rule
+};
+
+class ExerciseSession {
+  public:
+    // `window` is the surface the staff draws on; its background picture is the clef.
+    // `decimalSeparator` is the user's, for the result's time.
+    ExerciseSession(Surface& window, Staff& staff, ExercisePorts ports, ExerciseView& view,
+                    std::string decimalSeparator);
+
+    const ExerciseState& state() const { return state_; }
+    // The sound name of each answer key, by entry (see makeKeySoundNames).
+    const std::array<std::string, SoundNameEntries>& KeySoundNames() const { return names_; }
+    // Sounds from now on go to `sound` (null: silence); it must outlive its use.
+    void setSound(SoundPlayer* sound);
+
+    // "Starta ny övning": a new exercise with the note count read from `noteCountText`. A count
+    // that does not fit 16 bits is refused in a message box before anything changes, so a
+    // running exercise goes on.
+    void start(std::string_view noteCountText);
+    // A key was picked in the key list: the exercise stops without a result and the staff shows
+    // the new key signature, without a note.
+    void keyPicked();
+    // The clef-and-range button `index` (0..3) was selected: the exercise stops without a
+    // result, the clef picture follows the clef, and the staff shows the range's two end notes.
+    void rangePicked(int index);
+    // A key was clicked, however it was produced. Outside an exercise it only sounds; during one
+    // it is judged, counted and sounded, and a right answer brings the next note or the result.
+    void answer(const ClickedKey& clicked);
+
+  private:
+    void stop();
+    void drawNextNote();
+    void playSound(const ClickedKey& clicked);
+    void finish();
+
+    Surface& window_;
+    Staff& staff_;
+    ExercisePorts ports_;
+    ExerciseView& view_;
+    std::string decimalSeparator_;
+    SilentSound silence_;
+    SoundPlayer* sound_;
+    std::array<std::string, SoundNameEntries> names_;
+    ExerciseState state_;
+};
+
+// The text of the box that refuses a note count.
+std::string refusedNoteCountText(std::string_view typed);
+
+}  // namespace melvanda

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "services/message_box.h"
+
+class QWidget;
+
+namespace melvanda {
+
+class QtMessageBox : public MessageBoxService {
+  public:
+    explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
+    void show(std::string_view title, std::string_view text, Icon icon) override;
+
+  private:
+    QWidget* parent_;
+};
+
+}  // namespace melvanda

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace melvanda {
+
+// Seconds since local midnight, with fractions. The reading restarts at midnight.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual double secondsSinceMidnight() const = 0;
+};
+
+class SystemClock : public Clock {
+  public:
+    double secondsSinceMidnight() const override;
+};
+
+}  // namespace melvanda

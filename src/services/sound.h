@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace melvanda {
+
+// Plays a key's sound by its name ("C2", "Ciss0", ...), synchronously: the call returns when the
+// sound has finished. An empty or unknown name plays nothing.
+class SoundPlayer {
+  public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(std::string_view name) = 0;
+};
+
+// The do-nothing twin, for machines and tests without sound.
+class SilentSound : public SoundPlayer {
+  public:
+    void play(std::string_view) override {}
+};
+
+}  // namespace melvanda

@@ -1,0 +1,58 @@
+#pragma once
+
+// Sample buffers for the key sounds and the shaping every key sound gets, whatever its source:
+// the pitch of a key name, conversion to the output's rate and channels, the length limit, the
+// release and the level.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace melvanda {
+
+// Interleaved float samples, nominally within -1..1.
+struct SoundClip {
+    unsigned rate = 0;
+    unsigned channels = 0;
+    std::vector<float> samples;
+
+    std::size_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
+    double seconds() const { return rate == 0 ? 0.0 : static_cast<double>(frames()) / rate; }
+};
+
+struct OutputFormat {
+    unsigned rate = 44100;
+    unsigned channels = 2;
+    friend bool operator==(const OutputFormat&, const OutputFormat&) = default;
+};
+
+// Every key sound is exactly this long: the tone, its release, then a little silence, so that one
+// click never holds the window longer and consecutive sounds stay apart.
+inline constexpr double KeySoundSeconds = 0.5;
+inline constexpr double KeySoundSilenceSeconds = 0.03;
+inline constexpr double KeySoundReleaseSeconds = 0.06;
+// Peak level of every key sound, in dB below full scale.
+inline constexpr double KeySoundPeakDbfs = -8.0;
+
+// Equal temperament with A4 (MIDI 69) at 440 Hz.
+double frequencyOfMidiKey(int midiKey);
+
+// The clip resampled (windowed sinc, so the pitch is kept and nothing folds back) and remixed to
+// the format. Channel counts that differ are mixed through mono, so no channel is lost.
+SoundClip convertClip(const SoundClip& clip, OutputFormat format);
+
+// Drops leading near-silence (below -40 dB of the clip's peak), so that a recording that starts
+// late still sounds at once; a clip that is silent throughout stays as it is.
+void trimLeadingSilence(SoundClip& clip);
+
+// Makes a key sound of the clip: at most KeySoundSeconds - KeySoundSilenceSeconds of tone, a
+// short fade-in when `fadeIn` (a recording may start on a non-zero sample), a raised-cosine
+// release over the last KeySoundReleaseSeconds, the peak scaled to KeySoundPeakDbfs, then the
+// silence. Non-finite samples become zero. A silent clip keeps its silence at that length.
+void shapeKeySound(SoundClip& clip, bool fadeIn);
+
+// Largest absolute sample value.
+float peakOf(const SoundClip& clip);
+
+}  // namespace melvanda

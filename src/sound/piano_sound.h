@@ -1,0 +1,105 @@
+#pragma once
+
+// The program's sound service: piano key sounds played through ALSA.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/sound.h"
+#include "sound/clip.h"
+#include "sound/key_sounds.h"
+
+namespace melvanda {
+
+class AlsaOutput;
+
+struct PianoSoundOptions {
+    // Where "<name>.wav" recordings are looked for, in order.
+    std::vector<std::filesystem::path> wavDirectories = defaultWavDirectories();
+    std::filesystem::path soundFontDirectory = "/usr/share/sounds/sf2";
+    std::string device = "default";
+    // Where the one-line reports go; null means std::cerr.
+    std::ostream* log = nullptr;
+    // Asked of the device; sounds are rendered in whatever it settles on.
+    OutputFormat format{};
+    // A failed device is tried again on a click at most this often.
+    std::chrono::milliseconds retryInterval{5000};
+    // Render all key names in the background from the start; otherwise each on its first play.
+    bool renderAhead = true;
+    // The clock for the retry interval; the steady clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> now;
+
+    // The working directory, share/melvanda/sounds beside the program's bin directory and the
+    // installed data directory's sounds.
+    static std::vector<std::filesystem::path> defaultWavDirectories();
+};
+
+// Plays key sounds synchronously through one ALSA stream opened at construction and kept. The
+// constructor returns at once: the device is opened and every key sound rendered on a background
+// thread, so a click normally finds its sound ready. Without a device (or after it fails) a
+// click returns at once, silent; the failure costs one line on the log, and the device is tried
+// again on a later click once the retry interval has passed.
+class PianoSound final : public SoundPlayer {
+  public:
+    using Options = PianoSoundOptions;
+
+    explicit PianoSound(Options options = {});
+    ~PianoSound() override;
+    PianoSound(const PianoSound&) = delete;
+    PianoSound& operator=(const PianoSound&) = delete;
+
+    void play(std::string_view name) override;
+
+    // What the last play() did, for the benchmarks and tests.
+    struct PlayReport {
+        bool played = false;  // samples reached the device and were played out
+        std::optional<SoundSource> source;
+        std::size_t frames = 0;
+        std::chrono::nanoseconds toFirstWrite{0};  // from the call to the first samples written
+    };
+    PlayReport lastPlay() const;
+    int deviceOpenAttempts() const;
+    std::size_t renderedCount() const;
+    // Blocks until the background rendering of every key name has finished.
+    void waitUntilRendered();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point now() const;
+    void log(const std::string& line);
+    void work();
+    bool tryOpenDevice();  // with mutex_ held by the caller
+
+    Options options_;
+    std::mutex logMutex_;
+    std::mutex playMutex_;  // one sound at a time
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool deviceStepDone_ = false;
+    bool stopping_ = false;
+    bool aheadDone_ = false;
+    std::unique_ptr<AlsaOutput> device_;
+    OutputFormat renderFormat_;
+    Clock::time_point lastOpenAttempt_{};
+    int openAttempts_ = 0;
+    bool failureReported_ = false;
+    std::map<std::string, std::optional<KeySound>, std::less<>> cache_;
+    std::deque<std::string> requests_;
+    PlayReport lastPlay_;
+
+    std::thread worker_;
+};
+
+}  // namespace melvanda

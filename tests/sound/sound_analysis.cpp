@@ -1,0 +1,213 @@
+#include "sound/sound_analysis.h"
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace melvanda::test {
+
+namespace {
+
+void fft(std::vector<std::complex<double>>& a) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) {
+            j ^= bit;
+        }
+        j ^= bit;
+        if (i < j) {
+            std::swap(a[i], a[j]);
+        }
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2.0 * std::numbers::pi / static_cast<double>(len);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1.0);
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k];
+                const auto v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+double lowestStrongPeakHz(const SoundClip& clip, double from, double length) {
+    if (clip.rate == 0 || clip.channels == 0) {
+        return 0.0;
+    }
+    const auto first = static_cast<std::size_t>(from * clip.rate);
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(length * clip.rate),
+                 clip.frames() > first ? clip.frames() - first : std::size_t{0});
+    if (count < 64) {
+        return 0.0;
+    }
+    constexpr std::size_t size = 1u << 17;
+    std::vector<std::complex<double>> spectrum(size);
+    for (std::size_t i = 0; i < count && i < size; ++i) {
+        double mono = 0.0;
+        for (unsigned c = 0; c < clip.channels; ++c) {
+            mono += clip.samples[(first + i) * clip.channels + c];
+        }
+        const double hann =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (count - 1));
+        spectrum[i] = mono * hann;
+    }
+    fft(spectrum);
+    const double binHz = static_cast<double>(clip.rate) / size;
+    const auto lo = static_cast<std::size_t>(25.0 / binHz);
+    const auto hi = std::min(size / 2 - 1, static_cast<std::size_t>(6000.0 / binHz));
+    std::vector<double> mag(hi + 2);
+    double strongest = 0.0;
+    for (std::size_t k = lo - 1; k <= hi + 1; ++k) {
+        mag[k] = std::abs(spectrum[k]);
+    }
+    for (std::size_t k = lo; k <= hi; ++k) {
+        strongest = std::max(strongest, mag[k]);
+    }
+    if (strongest <= 0.0) {
+        return 0.0;
+    }
+    for (std::size_t k = lo; k <= hi; ++k) {
+        if (mag[k] >= 0.1 * strongest && mag[k] >= mag[k - 1] && mag[k] > mag[k + 1]) {
+            // Parabolic interpolation on the log magnitude around the peak bin.
+            const double a = std::log(mag[k - 1] + 1e-30);
+            const double b = std::log(mag[k] + 1e-30);
+            const double c = std::log(mag[k + 1] + 1e-30);
+            const double denom = a - 2.0 * b + c;
+            const double offset = denom != 0.0 ? 0.5 * (a - c) / denom : 0.0;
+            return (static_cast<double>(k) + offset) * binHz;
+        }
+    }
+    return 0.0;
+}
+
+double centsBetween(double hz, double referenceHz) {
+    return 1200.0 * std::log2(hz / referenceHz);
+}
+
+double rmsOf(const SoundClip& clip, std::size_t first, std::size_t count) {
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (std::size_t f = first; f < first + count && f < clip.frames(); ++f) {
+        for (unsigned c = 0; c < clip.channels; ++c) {
+            const double s = clip.samples[f * clip.channels + c];
+            sum += s * s;
+            ++n;
+        }
+    }
+    return n == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(n));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> soundSegments(const SoundClip& clip,
+                                                               double gapSeconds) {
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+    const auto gap = static_cast<std::size_t>(gapSeconds * clip.rate);
+    const double quiet = std::pow(10.0, -60.0 / 20.0);
+    std::size_t start = 0;
+    std::size_t lastLoud = 0;
+    bool inSound = false;
+    for (std::size_t f = 0; f < clip.frames(); ++f) {
+        bool loud = false;
+        for (unsigned c = 0; c < clip.channels; ++c) {
+            loud = loud || std::fabs(clip.samples[f * clip.channels + c]) > quiet;
+        }
+        if (loud) {
+            if (!inSound) {
+                inSound = true;
+                start = f;
+            }
+            lastLoud = f;
+        } else if (inSound && f - lastLoud >= gap) {
+            segments.emplace_back(start, lastLoud + 1);
+            inSound = false;
+        }
+    }
+    if (inSound) {
+        segments.emplace_back(start, lastLoud + 1);
+    }
+    return segments;
+}
+
+SoundClip sliceOf(const SoundClip& clip, std::size_t first, std::size_t end) {
+    SoundClip out{clip.rate, clip.channels, {}};
+    end = std::min(end, clip.frames());
+    if (first < end) {
+        out.samples.assign(
+            clip.samples.begin() + static_cast<std::ptrdiff_t>(first * clip.channels),
+            clip.samples.begin() + static_cast<std::ptrdiff_t>(end * clip.channels));
+    }
+    return out;
+}
+
+SoundClip stringTone(double hz, unsigned rate, unsigned channels, double seconds,
+                     double leadingSilence) {
+    SoundClip clip{rate, channels, {}};
+    const auto silent = static_cast<std::size_t>(leadingSilence * rate);
+    const auto frames = silent + static_cast<std::size_t>(seconds * rate);
+    clip.samples.assign(frames * channels, 0.0f);
+    for (std::size_t f = silent; f < frames; ++f) {
+        const double t = static_cast<double>(f - silent) / rate;
+        double s = 0.0;
+        for (int n = 1; n <= 6; ++n) {
+            s += std::sin(2.0 * std::numbers::pi * n * hz * t) * std::exp(-t * 2.0 * n) / n;
+        }
+        for (unsigned c = 0; c < channels; ++c) {
+            clip.samples[f * channels + c] = static_cast<float>(0.3 * s);
+        }
+    }
+    return clip;
+}
+
+bool writeWav(const std::filesystem::path& path, const SoundClip& clip, bool asFloat) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(clip.rate);
+    info.channels = static_cast<int>(clip.channels);
+    info.format = SF_FORMAT_WAV | (asFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(clip.frames());
+    const bool ok = sf_writef_float(file, clip.samples.data(), frames) == frames;
+    sf_close(file);
+    return ok;
+}
+
+SoundClip readSoundFile(const std::filesystem::path& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return {};
+    }
+    SoundClip clip{
+        static_cast<unsigned>(info.samplerate), static_cast<unsigned>(info.channels), {}};
+    clip.samples.resize(static_cast<std::size_t>(info.frames) * clip.channels);
+    const sf_count_t got = sf_readf_float(file, clip.samples.data(), info.frames);
+    clip.samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * clip.channels);
+    sf_close(file);
+    return clip;
+}
+
+std::filesystem::path freshTempDir(const std::string& stem) {
+    static int counter = 0;
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("melvanda-" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace melvanda::test
