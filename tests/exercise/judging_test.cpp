@@ -1,24 +1,21 @@
 // Every answer that note selection can leave, judged against clicks on every key of the panel
-// as the main window recorded it, in each display mode.
+// as its drawing recorded it, in each display mode.
 
 #include <gtest/gtest.h>
 
-#include <QRadioButton>
-#include <QTest>
+#include <array>
+#include <cmath>
 #include <set>
 #include <tuple>
 
 #include "exercise/answer.h"
 #include "exercise/note_selection.h"
-#include "frm_fixture.h"
+#include "panel/panel.h"
 #include "support/doubles.h"
+#include "support/recording_surface.h"
 
 namespace melvanda {
 namespace {
-
-using testing::Fakes;
-using testing::positionRoll;
-using testing::signRoll;
 
 struct Answer {
     Clef clef;
@@ -69,19 +66,17 @@ struct Click {
 
 class Judging : public ::testing::TestWithParam<int> {
   protected:
-    Fakes fakes;
-    std::unique_ptr<frmMain> form;
-    void SetUp() override { form = std::make_unique<frmMain>(fakes.services()); }
+    RecordingSurface picture;
+    AnswerPanel panel{picture};
 };
 
 TEST_P(Judging, ExactlyTheExpectedKeyIsRight) {
     const int mode = GetParam();
     // Names-only keeps the edges of the keyboard drawn before it.
-    QTest::mouseClick(form->optVisa[static_cast<std::size_t>(mode == 2 ? 0 : 2)], Qt::LeftButton);
-    QTest::mouseClick(form->optVisa[static_cast<std::size_t>(mode)], Qt::LeftButton);
-    ASSERT_TRUE(form->optVisa[static_cast<std::size_t>(mode)]->isChecked());
-    const auto& left = form->panel().BlackKeyLeft;
-    const auto& right = form->panel().BlackKeyRight;
+    panel.draw(static_cast<DisplayMode>(mode == 2 ? 0 : 2));
+    panel.draw(static_cast<DisplayMode>(mode));
+    const auto& left = panel.BlackKeyLeft;
+    const auto& right = panel.BlackKeyRight;
 
     // White keys at their middle, below the black keys, and in the bands above and below them.
     std::vector<double> whiteYs{0.2, 0.0, 0.39};
