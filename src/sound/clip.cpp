@@ -112,6 +112,23 @@ float peakOf(const SoundClip& clip) {
     return peak;
 }
 
+void removeDcOffset(SoundClip& clip) {
+    const std::size_t frames = clip.frames();
+    if (frames == 0) {
+        return;
+    }
+    for (unsigned c = 0; c < clip.channels; ++c) {
+        double sum = 0.0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            sum += clip.samples[f * clip.channels + c];
+        }
+        const auto mean = static_cast<float>(sum / static_cast<double>(frames));
+        for (std::size_t f = 0; f < frames; ++f) {
+            clip.samples[f * clip.channels + c] -= mean;
+        }
+    }
+}
+
 void trimLeadingSilence(SoundClip& clip) {
     const float peak = peakOf(clip);
     if (peak <= 0.0f || clip.channels == 0) {
@@ -144,6 +161,7 @@ void shapeKeySound(SoundClip& clip, bool fadeIn) {
         static_cast<std::size_t>(std::lround(KeySoundSilenceSeconds * clip.rate));
     const std::size_t frames = std::min(clip.frames(), toneFrames);
     clip.samples.resize(frames * clip.channels);
+    removeDcOffset(clip);
 
     const float peak = peakOf(clip);
     const float gain =

@@ -46,13 +46,18 @@ SoundClip convertClip(const SoundClip& clip, OutputFormat format);
 // late still sounds at once; a clip that is silent throughout stays as it is.
 void trimLeadingSilence(SoundClip& clip);
 
-// Makes a key sound of the clip: at most KeySoundSeconds - KeySoundSilenceSeconds of tone, a
-// short fade-in when `fadeIn` (a recording may start on a non-zero sample), a raised-cosine
-// release over the last KeySoundReleaseSeconds, the peak scaled to KeySoundPeakDbfs, then the
-// silence. Non-finite samples become zero. A silent clip keeps its silence at that length.
+// Makes a key sound of the clip: at most KeySoundSeconds - KeySoundSilenceSeconds of tone, any
+// DC offset removed, a short fade-in when `fadeIn` (a recording may start on a non-zero sample),
+// a raised-cosine release over the last KeySoundReleaseSeconds, the peak scaled to
+// KeySoundPeakDbfs, then the silence. Non-finite samples become zero. A silent clip keeps its
+// silence at that length.
 void shapeKeySound(SoundClip& clip, bool fadeIn);
 
 // Largest absolute sample value.
 float peakOf(const SoundClip& clip);
+
+// Subtracts each channel's mean. A recording made with a constant offset would otherwise keep it
+// through normalising, and the fades at its ends would turn it into a thump.
+void removeDcOffset(SoundClip& clip);
 
 }  // namespace melvanda

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "services/regular_file.h"
 #include "sound/libraries.h"
 
 namespace melvanda {
@@ -144,6 +145,21 @@ std::optional<SoundClip> wavKeySound(std::span<const unsigned char> bytes, Outpu
     if (!clip) {
         return std::nullopt;
     }
+    // The offset goes first: it would hide silence from the floor below, and lift the threshold
+    // of the trimming.
+    removeDcOffset(*clip);
+    const float peak = peakOf(*clip);
+    if (peak < std::pow(10.0f, static_cast<float>(RecordingFloorDbfs) / 20.0f)) {
+        if (peak <= 0.0f) {
+            error = "is silent";
+        } else {
+            char level[64];
+            std::snprintf(level, sizeof level, "peaks at %.0f dBFS, below %.0f dBFS",
+                          20.0 * std::log10(peak), RecordingFloorDbfs);
+            error = std::string("is only noise or silence (") + level + ")";
+        }
+        return std::nullopt;
+    }
     trimLeadingSilence(*clip);
     // Converting only what will be heard (plus the filter's reach) bounds the work.
     const auto keep = static_cast<std::size_t>(std::ceil(KeySoundSeconds * clip->rate)) + 64;
@@ -151,34 +167,18 @@ std::optional<SoundClip> wavKeySound(std::span<const unsigned char> bytes, Outpu
         clip->samples.resize(keep * clip->channels);
     }
     SoundClip out = convertClip(*clip, format);
-    if (peakOf(out) <= 0.0f) {
-        error = "is silent";
-        return std::nullopt;
-    }
     shapeKeySound(out, true);
     return out;
 }
 
 std::optional<SoundClip> loadWavKeySound(const std::filesystem::path& path, OutputFormat format,
                                          std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot be opened (" + ec.message() + ")";
+    RegularFile file = readRegularFile(path, MaxWavFileBytes);
+    if (file.status != RegularFile::Status::Read) {
+        error = std::move(file.reason);
         return std::nullopt;
     }
-    if (size > MaxWavFileBytes) {
-        error = "is too large for a key sound (" + std::to_string(size >> 20) + " MiB)";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (!in ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    return wavKeySound(bytes, format, error);
+    return wavKeySound(file.bytes, format, error);
 }
 
 }  // namespace melvanda

@@ -1,9 +1,11 @@
 // Which source a key sound comes from, what a bad file at each stage costs, and the shape every
 // key sound gets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "sound/key_sounds.h"
 #include "sound/sound_analysis.h"
@@ -211,6 +213,80 @@ TEST_F(KeySoundSources, BrokenRecordingsAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(loadWavKeySound(dir / "nowhere.wav", OutputFormat{}, error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+// What stands under a recording's name need not be a sound file. A FIFO or a device is refused
+// without being opened for long or read whole, and the next directory's recording plays.
+TEST_F(KeySoundSources, AnythingButARegularFileIsRefusedUnreadAndTheNextDirectoryServes) {
+    ASSERT_TRUE(test::writeWav(second / "A1.wav", test::stringTone(500, 22050, 2, 1.0)));
+    const auto here = first / "A1.wav";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases{
+        {[&] { ASSERT_EQ(mkfifo(here.c_str(), 0600), 0); }, "is not a regular file (a FIFO)"},
+        {[&] { std::filesystem::create_symlink("/dev/zero", here); },
+         "is not a regular file (a device)"},
+        {[&] { std::filesystem::create_directory(here); }, "is not a regular file (a directory)"},
+        {[&] {
+             writeBytes(here, wavHeader(44100, 1, 2));
+             std::filesystem::resize_file(here, MaxWavFileBytes + 1);  // sparse
+         },
+         "is too large (64 MiB; at most 64 MiB are read)"},
+    };
+    for (const auto& [make, reason] : cases) {
+        make();
+        log.clear();
+        auto r = renderer(dir / "missing");
+        const auto sound = r.render("A1");
+        ASSERT_TRUE(sound) << reason;
+        EXPECT_EQ(sound->source, SoundSource::Wav) << reason;
+        EXPECT_NEAR(test::lowestStrongPeakHz(*sound->clip), 500, 3) << reason;
+        ASSERT_EQ(log.size(), 1u) << reason;
+        EXPECT_EQ(log[0], "melvanda: the key sound file " + here.string() + " " + reason +
+                              "; using the next source");
+        std::filesystem::remove(here);
+    }
+}
+
+// A recording is judged after its DC offset is removed: one that only peaks below -60 dBFS is
+// silence or noise, not a key (normalised, it would be a loud hiss), and a key recorded with an
+// offset is normalised without it (with it, the fades would make a thump).
+TEST_F(KeySoundSources, NearSilentRecordingsAreNoKeyAndAnOffsetIsNoThump) {
+    const auto scaled = [](SoundClip clip, double peakDbfs, float offset) {
+        const float gain = static_cast<float>(std::pow(10.0, peakDbfs / 20.0)) / peakOf(clip);
+        for (float& s : clip.samples) {
+            s = s * gain + offset;
+        }
+        return clip;
+    };
+    const SoundClip tone = test::stringTone(440, 44100, 1, 1.0);
+    ASSERT_TRUE(test::writeWav(first / "A2.wav", scaled(tone, -90, 0.0f), true));
+    ASSERT_TRUE(test::writeWav(first / "H2.wav", scaled(tone, -70, 0.25f), true));
+    ASSERT_TRUE(test::writeWav(first / "C3.wav", scaled(tone, -20, 0.3f), true));
+    auto r = renderer(dir / "missing");
+    for (const char* name : {"A2", "H2"}) {
+        log.clear();
+        const auto sound = r.render(name);
+        ASSERT_TRUE(sound) << name;
+        EXPECT_EQ(sound->source, SoundSource::Synthesis) << name;
+        // One line for the recording (the first render adds one for the missing SoundFonts).
+        ASSERT_FALSE(log.empty()) << name;
+        EXPECT_EQ(log[0].rfind("melvanda: the key sound file " + (first / name).string() +
+                                   ".wav is only noise or silence (peaks at ",
+                               0),
+                  0)
+            << log[0];
+    }
+    const auto offset = r.render("C3");
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(offset->source, SoundSource::Wav);
+    const SoundClip& clip = *offset->clip;
+    EXPECT_NEAR(20 * std::log10(peakOf(clip)), KeySoundPeakDbfs, 1.0);
+    double sum = 0.0;
+    for (float s : clip.samples) {
+        sum += s;
+    }
+    EXPECT_LT(std::fabs(sum / static_cast<double>(clip.samples.size())), 0.01 * peakOf(clip))
+        << "the key sound keeps the recording's offset";
+    EXPECT_NEAR(test::lowestStrongPeakHz(clip), 440, 3);
 }
 
 // Whatever the source and the recording's length, a key sound is half a second: at most 0.47 s
