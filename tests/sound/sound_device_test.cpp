@@ -14,7 +14,6 @@
 
 #include "sound/piano_sound.h"
 #include "sound/sound_analysis.h"
-#include "sound/soundfont.h"
 
 namespace melvanda {
 namespace {
@@ -57,6 +56,8 @@ class PianoSoundDevice : public ::testing::Test {
     PianoSound::Options options() {
         PianoSound::Options o;
         o.wavDirectories = {dir / "sounds"};
+        haveSoundFont = test::linkInstalledSoundFont(test::TestSoundFont, dir / "sf2");
+        o.soundFontDirectory = dir / "sf2";
         o.log = &log;
         o.now = [this] { return clock; };
         // Rendering is not what these tests are about; a loaded machine may be slow at it.
@@ -77,6 +78,7 @@ class PianoSoundDevice : public ::testing::Test {
 
     std::filesystem::path dir;
     std::optional<std::string> savedConfig;
+    bool haveSoundFont = false;
     std::ostringstream log;
     std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
 };
@@ -228,7 +230,6 @@ TEST_F(PianoSoundDevice, WhatTheDeviceIsGivenIsOneHalfSecondToneAtTheRightPitchP
     ASSERT_TRUE(test::writeWav(dir / "sounds" / "E2.wav", test::stringTone(329.63, 48000, 1, 1.2)));
     const std::vector<Heard> wanted{
         {"C0", 65.41}, {"A1", 220.0}, {"E2", 329.63}, {"Ciss4", 1108.73}, {"Fiss2", 369.99}};
-    const bool haveSoundFont = !soundFontCandidates("/usr/share/sounds/sf2").empty();
     unsigned rate = 0;
     {
         PianoSound sound(options());
@@ -265,7 +266,7 @@ TEST_F(PianoSoundDevice, WhatTheDeviceIsGivenIsOneHalfSecondToneAtTheRightPitchP
         const double seconds = static_cast<double>(end - first) / rate;
         EXPECT_GT(seconds, 0.4) << wanted[i].name;
         EXPECT_LE(seconds, KeySoundSeconds - KeySoundSilenceSeconds + 1e-3) << wanted[i].name;
-        const double hz = test::lowestStrongPeakHz(test::sliceOf(played, first, end));
+        const double hz = test::fundamentalHz(test::sliceOf(played, first, end));
         EXPECT_NEAR(test::centsBetween(hz, wanted[i].hz), 0.0, 25.0)
             << wanted[i].name << ": " << hz << " Hz";
     }

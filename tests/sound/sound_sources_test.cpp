@@ -15,8 +15,6 @@
 namespace melvanda {
 namespace {
 
-const std::filesystem::path systemSoundFonts = "/usr/share/sounds/sf2";
-
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -52,6 +50,7 @@ class KeySoundSources : public ::testing::Test {
         std::filesystem::create_directories(first);
         std::filesystem::create_directories(second);
         std::filesystem::create_directories(fonts);
+        havePiano = test::linkInstalledSoundFont(test::TestSoundFont, piano = dir / "piano");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -59,18 +58,19 @@ class KeySoundSources : public ::testing::Test {
         return KeySoundRenderer({{first, second}, std::move(soundFonts), OutputFormat{44100, 2}},
                                 [this](const std::string& line) { log.push_back(line); });
     }
-    static bool haveSystemSoundFont() { return !soundFontCandidates(systemSoundFonts).empty(); }
     // A SoundFont the renderer can load, under a name of our choosing.
-    bool linkSystemSoundFont(const std::string& name) {
-        const auto found = soundFontCandidates(systemSoundFonts);
-        if (found.empty()) {
+    bool linkTestSoundFont(const std::string& name) {
+        if (!havePiano) {
             return false;
         }
-        std::filesystem::create_symlink(std::filesystem::canonical(found.front()), fonts / name);
+        std::filesystem::create_symlink(std::filesystem::canonical(piano / test::TestSoundFont),
+                                        fonts / name);
         return true;
     }
 
-    std::filesystem::path dir, first, second, fonts;
+    // `piano` holds the tests' SoundFont alone, when it is installed.
+    std::filesystem::path dir, first, second, fonts, piano;
+    bool havePiano = false;
     std::vector<std::string> log;
 };
 
@@ -78,36 +78,36 @@ class KeySoundSources : public ::testing::Test {
 TEST_F(KeySoundSources, RecordingInTheWorkingDirectoryComesFirst) {
     ASSERT_TRUE(test::writeWav(first / "A1.wav", test::stringTone(300, 48000, 1, 1.0)));
     ASSERT_TRUE(test::writeWav(second / "A1.wav", test::stringTone(500, 48000, 1, 1.0)));
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     const auto sound = r.render("A1");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::Wav);
-    EXPECT_NEAR(test::lowestStrongPeakHz(*sound->clip), 300, 2);
+    EXPECT_NEAR(test::fundamentalHz(*sound->clip), 300, 2);
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(KeySoundSources, CorruptRecordingGivesWayToTheNextDirectory) {
     writeBytes(first / "A1.wav", fakeWav());
     ASSERT_TRUE(test::writeWav(second / "A1.wav", test::stringTone(500, 22050, 2, 1.0)));
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     const auto sound = r.render("A1");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::Wav);
-    EXPECT_NEAR(test::lowestStrongPeakHz(*sound->clip), 500, 3);
+    EXPECT_NEAR(test::fundamentalHz(*sound->clip), 500, 3);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find((first / "A1.wav").string()), std::string::npos) << log[0];
 }
 
 TEST_F(KeySoundSources, WithoutRecordingTheSoundFontPianoPlays) {
-    if (!haveSystemSoundFont()) {
-        GTEST_SKIP() << "no SoundFont installed";
+    if (!havePiano) {
+        GTEST_SKIP() << test::TestSoundFont << " is not installed";
     }
     writeBytes(first / "A1.wav", "not even RIFF");
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     const auto sound = r.render("A1");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::SoundFont);
-    EXPECT_NEAR(test::centsBetween(test::lowestStrongPeakHz(*sound->clip), 220), 0, 25);
+    EXPECT_NEAR(test::centsBetween(test::fundamentalHz(*sound->clip), 220), 0, 25);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("is not a WAV file"), std::string::npos) << log[0];
     // The SoundFont stays loaded for the next key: no further lines, same source.
@@ -116,15 +116,15 @@ TEST_F(KeySoundSources, WithoutRecordingTheSoundFontPianoPlays) {
 }
 
 TEST_F(KeySoundSources, CorruptSoundFontGivesWayToTheNextOneThenToSynthesis) {
-    if (!haveSystemSoundFont()) {
-        GTEST_SKIP() << "no SoundFont installed";
+    if (!havePiano) {
+        GTEST_SKIP() << test::TestSoundFont << " is not installed";
     }
     // Sorted before the good one; the RIFF/sfbk header gets it past the first check into
     // FluidSynth's own reader.
     writeBytes(fonts / "a-broken.sf2",
                std::string("RIFF\x40\x00\x00\x00sfbkLIST", 16) + std::string(60, '\x7f'));
     writeBytes(fonts / "b-text.sf2", "a text file named like a SoundFont");
-    ASSERT_TRUE(linkSystemSoundFont("c-good.sf2"));
+    ASSERT_TRUE(linkTestSoundFont("c-good.sf2"));
     {
         auto r = renderer(fonts);
         const auto sound = r.render("Ciss2");
@@ -141,7 +141,7 @@ TEST_F(KeySoundSources, CorruptSoundFontGivesWayToTheNextOneThenToSynthesis) {
     const auto sound = r.render("Ciss2");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::Synthesis);
-    EXPECT_NEAR(test::centsBetween(test::lowestStrongPeakHz(*sound->clip), 277.18), 0, 25);
+    EXPECT_NEAR(test::centsBetween(test::fundamentalHz(*sound->clip), 277.18), 0, 25);
     // One line per bad file, the last one saying what happens instead; nothing more later.
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[1].find("synthesised"), std::string::npos) << log[1];
@@ -238,7 +238,7 @@ TEST_F(KeySoundSources, AnythingButARegularFileIsRefusedUnreadAndTheNextDirector
         const auto sound = r.render("A1");
         ASSERT_TRUE(sound) << reason;
         EXPECT_EQ(sound->source, SoundSource::Wav) << reason;
-        EXPECT_NEAR(test::lowestStrongPeakHz(*sound->clip), 500, 3) << reason;
+        EXPECT_NEAR(test::fundamentalHz(*sound->clip), 500, 3) << reason;
         ASSERT_EQ(log.size(), 1u) << reason;
         EXPECT_EQ(log[0], "melvanda: the key sound file " + here.string() + " " + reason +
                               "; using the next source");
@@ -286,7 +286,7 @@ TEST_F(KeySoundSources, NearSilentRecordingsAreNoKeyAndAnOffsetIsNoThump) {
     }
     EXPECT_LT(std::fabs(sum / static_cast<double>(clip.samples.size())), 0.01 * peakOf(clip))
         << "the key sound keeps the recording's offset";
-    EXPECT_NEAR(test::lowestStrongPeakHz(clip), 440, 3);
+    EXPECT_NEAR(test::fundamentalHz(clip), 440, 3);
 }
 
 // Whatever the source and the recording's length, a key sound is half a second: at most 0.47 s
@@ -304,7 +304,7 @@ TEST_F(KeySoundSources, EveryKeySoundIsHalfASecondWithSoftEndAndComfortableLevel
         s = s * 0.01f + 0.002f;
     }
     ASSERT_TRUE(test::writeWav(first / "C3.wav", blip));
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     std::vector<std::pair<std::string, KeySound>> sounds;
     for (const char* name : {"A2", "C3", "C0", "Ciss4"}) {
         sounds.emplace_back(name, *r.render(name));
