@@ -194,7 +194,15 @@ esac
 (cd "$work/cwd" && ulimit -v "$memory_limit" && exec "$program") >"$work/program.log" 2>&1 </dev/null &
 program_pid=$!
 
-window=$(melvanda_window "$program_pid") || fail "no window within 5 s"
+if ! window=$(melvanda_window "$program_pid"); then
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        wait "$program_pid"
+        status=$?
+        program_pid=
+        fail "the program ended with status $status before showing its window"
+    fi
+    fail "no window within 5 s"
+fi
 height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
 menu_bar=$((height - CLIENT_HEIGHT))
 log "window $window on $DISPLAY"
