@@ -181,7 +181,8 @@ picture-zero)
     ln -s /dev/zero "$work/cwd/G-Klav.gif"
     # A program that reads it whole must not take the machine's memory with it; the sanitizer
     # build reserves address space that a limit would refuse, and only an older program reads.
-    if ! ldd "$program" | grep -q libasan; then
+    # (grep reads all of ldd's output: with pipefail, an early exit would fail ldd's write.)
+    if ! ldd "$program" | grep libasan >/dev/null; then
         memory_limit=4000000
     fi
     ;;
