@@ -48,15 +48,24 @@ constexpr std::array toolkitOptions{
 
 constexpr std::string_view helpHint = "; see 'melvanda --help'";
 
-CommandLine refused(std::string line) {
-    CommandLine result;
-    result.exitStatus = 2;
-    result.error = "melvanda: " + std::move(line) + std::string(helpHint) + "\n";
-    return result;
+// Texts are built by appending: GCC 12 at -O3 reports false overlaps in chains of operator+.
+template <typename... Parts>
+std::string join(const Parts&... parts) {
+    std::string text;
+    (text.append(std::string_view(parts)), ...);
+    return text;
 }
 
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return join("'", text, "'");
+}
+
+template <typename... Parts>
+CommandLine refused(const Parts&... parts) {
+    CommandLine result;
+    result.exitStatus = 2;
+    result.error = join("melvanda: ", parts..., helpHint, "\n");
+    return result;
 }
 
 }  // namespace
@@ -71,9 +80,9 @@ const char* CommandLine::value(std::string_view name, const char* fallback) cons
 }
 
 std::string versionText() {
-    return "melvanda " + std::to_string(MELVANDA_VERSION_MAJOR) + "." +
-           std::to_string(MELVANDA_VERSION_MINOR) + "." + std::to_string(MELVANDA_VERSION_PATCH) +
-           "\n";
+    return join("melvanda ", std::to_string(MELVANDA_VERSION_MAJOR), ".",
+                std::to_string(MELVANDA_VERSION_MINOR), ".", std::to_string(MELVANDA_VERSION_PATCH),
+                "\n");
 }
 
 std::string helpText(std::span<const ProgramOption> options) {
@@ -86,10 +95,11 @@ std::string helpText(std::span<const ProgramOption> options) {
         "Options:\n";
     std::vector<std::string> lefts;
     for (const ProgramOption& option : options) {
-        std::string left = option.shortName ? std::string("-") + option.shortName + ", " : "    ";
-        left += "--" + std::string(option.name);
+        std::string left = option.shortName ? join("-", std::string(1, option.shortName), ", ")
+                                            : std::string(4, ' ');
+        left += join("--", option.name);
         if (!option.valueName.empty()) {
-            left += "=" + std::string(option.valueName);
+            left += join("=", option.valueName);
         }
         lefts.push_back(std::move(left));
     }
@@ -98,15 +108,15 @@ std::string helpText(std::span<const ProgramOption> options) {
         width = std::max(width, left.size());
     }
     for (std::size_t i = 0; i < options.size(); ++i) {
-        text += "  " + lefts[i] + std::string(width - lefts[i].size() + 2, ' ') +
-                std::string(options[i].help) + "\n";
+        text += join("  ", lefts[i], std::string(width - lefts[i].size() + 2, ' '), options[i].help,
+                     "\n");
     }
     text += "\nQt's own options work as well, with one dash or two, among them:\n ";
     for (const ToolkitOption& option : toolkitOptions) {
         if (option.inHelp) {
-            text += " -" + std::string(option.name);
+            text += join(" -", option.name);
             if (!option.valueName.empty()) {
-                text += " " + std::string(option.valueName);
+                text += join(" ", option.valueName);
             }
             text += " ";
         }
@@ -124,7 +134,7 @@ CommandLine parseCommandLine(std::span<const char* const> arguments,
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i] ? arguments[i] : "";
         if (argument.size() < 2 || argument.front() != '-') {
-            return refused("unexpected argument " + quoted(argument));
+            return refused("unexpected argument ", quoted(argument));
         }
         const bool doubleDash = argument.starts_with("--");
         std::string_view body = argument.substr(doubleDash ? 2 : 1);
@@ -152,16 +162,14 @@ CommandLine parseCommandLine(std::span<const char* const> arguments,
         if (own != options.end()) {
             if (own->valueName.empty()) {
                 if (attached) {
-                    return refused("the option " + quoted(given) + " takes no value");
+                    return refused("the option ", quoted(given), " takes no value");
                 }
                 result.values[std::string(own->name)] = "";
             } else {
                 const std::optional<std::string> value = takeValue();
                 if (!value) {
-                    return refused(
-                        "the option " + quoted(given) + " needs a value (" +
-                        quoted("--" + std::string(own->name) + "=" + std::string(own->valueName)) +
-                        ")");
+                    return refused("the option ", quoted(given), " needs a value (",
+                                   quoted(join("--", own->name, "=", own->valueName)), ")");
                 }
                 result.values[std::string(own->name)] = *value;
             }
@@ -176,26 +184,24 @@ CommandLine parseCommandLine(std::span<const char* const> arguments,
         const auto toolkit = std::find_if(toolkitOptions.begin(), toolkitOptions.end(),
                                           [&](const ToolkitOption& o) { return o.name == body; });
         if (toolkit == toolkitOptions.end()) {
-            return refused("unknown option " + quoted(given));
+            return refused("unknown option ", quoted(given));
         }
         if (toolkit->valueName.empty()) {
             if (attached) {
-                return refused("the option " + quoted(given) + " takes no value");
+                return refused("the option ", quoted(given), " takes no value");
             }
             result.values[std::string(toolkit->name)] = "";
             continue;
         }
         if (attached && !toolkit->equalsForm) {
             // Qt would leave "-platform=xcb" unread: better to say so than to ignore it.
-            return refused(
-                "Qt's option " + quoted(given) + " takes its value as the next argument (" +
-                quoted(std::string(given) + " " + std::string(toolkit->valueName)) + ")");
+            return refused("Qt's option ", quoted(given), " takes its value as the next argument (",
+                           quoted(join(given, " ", toolkit->valueName)), ")");
         }
         const std::optional<std::string> value = takeValue();
         if (!value) {
-            return refused("Qt's option " + quoted(given) + " needs a value (" +
-                           quoted(std::string(given) + " " + std::string(toolkit->valueName)) +
-                           ")");
+            return refused("Qt's option ", quoted(given), " needs a value (",
+                           quoted(join(given, " ", toolkit->valueName)), ")");
         }
         result.values[std::string(toolkit->name)] = *value;
     }
