@@ -93,15 +93,20 @@ empty=$work/empty
 mkdir "$empty"
 cat >"$work/melvanda" <<EOF
 #!/bin/sh
-exec strace -f -qq --seccomp-bpf -e trace=openat -o "$work/trace" /usr/bin/melvanda "\$@"
+exec strace -f -qq --seccomp-bpf -e trace=openat,execve -o "$work/trace" /usr/bin/melvanda "\$@"
 EOF
 chmod +x "$work/melvanda"
-bash tests/app/smoke_xvfb.sh "$work/melvanda" "$work/smoke" "$empty" ||
+# Key sounds are rendered only for a device that opens: ALSA's null device stands in for a card.
+echo 'pcm.!default { type null }' >"$work/null.conf"
+ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/null.conf \
+    bash tests/app/smoke_xvfb.sh "$work/melvanda" "$work/smoke" "$empty" ||
     die "the smoke test of the installed program failed"
 [ -z "$(ls -A "$empty")" ] || die "the program left files in its working directory: $(ls -A "$empty")"
 opened() { grep -E "openat\(.*\"$1\".* = [0-9]+\$" "$work/trace" >/dev/null; }
 opened /usr/share/melvanda/G-Klav.gif || die "the treble clef was not read from /usr/share/melvanda"
 opened '(/usr)?/lib/[^"]*/libfluidsynth\.so\.3' || die "FluidSynth was not loaded"
+grep -qE 'execve\("/usr/libexec/melvanda/melvanda-keysounds"' "$work/trace" ||
+    die "the key sounds were not rendered by /usr/libexec/melvanda/melvanda-keysounds"
 opened '/usr/share/sounds/sf2/[^"]*\.sf2' || die "no SoundFont was read"
 log "the clef came from /usr/share/melvanda; FluidSynth rendered the keys from $(grep -oE '/usr/share/sounds/sf2/[^"]*\.sf2' "$work/trace" | head -n 1)"
 

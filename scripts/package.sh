@@ -46,7 +46,8 @@ root=$work/debian/melvanda
 DESTDIR=$root cmake --install "$build" >/dev/null
 
 # What dh_strip, dh_compress, dh_installdocs and dh_fixperms would do.
-strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/usr/bin/melvanda"
+helper=$root/usr/libexec/melvanda/melvanda-keysounds
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/usr/bin/melvanda" "$helper"
 gzip -9n "$root/usr/share/man/man1/melvanda.1"
 doc=$root/usr/share/doc/melvanda
 install -d "$doc"
@@ -59,7 +60,7 @@ gzip -9n <"$work/debian/changelog" >"$doc/changelog.Debian.gz"
 install -D -m 644 packaging/debian/lintian-overrides "$root/usr/share/lintian/overrides/melvanda"
 find "$root" -type d -exec chmod 755 {} +
 find "$root" -type f -exec chmod 644 {} +
-chmod 755 "$root/usr/bin/melvanda"
+chmod 755 "$root/usr/bin/melvanda" "$helper"
 
 # The libraries the program opens by name at run time, which dpkg-shlibdeps cannot see, must
 # each belong to a package that the control file names.
@@ -78,7 +79,8 @@ mkdir -p "$root/DEBIAN"
 cp packaging/debian/control "$work/debian/control"
 (
     cd "$work"
-    dpkg-shlibdeps -Tdebian/substvars -edebian/melvanda/usr/bin/melvanda
+    dpkg-shlibdeps -Tdebian/substvars -edebian/melvanda/usr/bin/melvanda \
+        -edebian/melvanda/usr/libexec/melvanda/melvanda-keysounds
     echo "melvanda:Homepage=$homepage" >>debian/substvars
     dpkg-gencontrol -pmelvanda -Pdebian/melvanda
 )

@@ -68,6 +68,7 @@ PianoSound::Options optionsFor(const std::string& device, bool renderAhead) {
     o.device = device;
     o.renderAhead = renderAhead;
     o.wavDirectories = {};  // the SoundFont path, as on a machine without recordings
+    o.keySoundHelper = MELVANDA_KEYSOUNDS;  // as the installed program finds it
     return o;
 }
 

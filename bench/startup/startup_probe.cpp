@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<PianoSound> sound;
     afterFirstFrame(&window, [&] {
         printFirstFrame();
-        sound = std::make_unique<PianoSound>();
+        PianoSound::Options options;
+        options.keySoundHelper = MELVANDA_KEYSOUNDS;
+        sound = std::make_unique<PianoSound>(options);
         window.setSoundPlayer(sound.get());
         if (memory) {
             sound->waitUntilRendered();

@@ -137,7 +137,7 @@ void playOut(snd_pcm_t* pcm, unsigned rate, Clock::time_point deadline) {
 
 }  // namespace
 
-bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& beforeFirstWrite,
+bool AlsaOutput::play(const PcmClip& clip, const std::function<void()>& beforeFirstWrite,
                       Deadline deadline, std::string& error) {
     snd_pcm_t* pcm = pcm_->handle;
     const auto allowed = std::chrono::duration<double>(deadline - Clock::now()).count();
@@ -147,10 +147,6 @@ bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& before
         return false;
     }
     const std::size_t frames = clip.frames();
-    buffer_.resize(clip.samples.size());
-    std::transform(clip.samples.begin(), clip.samples.end(), buffer_.begin(), [](float s) {
-        return static_cast<short>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-    });
     // A stream stopped after the last clip, or never started, needs preparing first.
     if (snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED) {
         const int err = snd_pcm_prepare(pcm);
@@ -166,7 +162,7 @@ bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& before
     int retries = 0;
     while (done < frames) {
         snd_pcm_sframes_t n =
-            snd_pcm_writei(pcm, buffer_.data() + done * clip.channels, frames - done);
+            snd_pcm_writei(pcm, clip.samples.data() + done * clip.channels, frames - done);
         if (n == -EAGAIN) {
             // The device's buffer is full: wait for room, in short steps up to the deadline.
             const int left = millisecondsUntil(deadline);

@@ -35,15 +35,14 @@ class AlsaOutput {
     // the device is bounded by the deadline, except where a plugin itself blocks inside the
     // system (the file plugin writing into a pipe): the caller bounds that by waiting for this
     // call on another thread.
-    bool play(const SoundClip& clip, const std::function<void()>& beforeFirstWrite,
-              Deadline deadline, std::string& error);
+    bool play(const PcmClip& clip, const std::function<void()>& beforeFirstWrite, Deadline deadline,
+              std::string& error);
 
   private:
     AlsaOutput() = default;
     struct Pcm;
     std::unique_ptr<Pcm> pcm_;
     OutputFormat format_;
-    std::vector<short> buffer_;
 };
 
 }  // namespace melvanda

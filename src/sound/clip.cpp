@@ -104,6 +104,21 @@ SoundClip convertClip(const SoundClip& clip, OutputFormat format) {
     return remix(resample(clip, format.rate), format.channels);
 }
 
+PcmClip toPcm(const SoundClip& clip) {
+    PcmClip out{clip.rate, clip.channels, std::vector<std::int16_t>(clip.samples.size())};
+    std::transform(clip.samples.begin(), clip.samples.end(), out.samples.begin(), [](float s) {
+        return static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+    });
+    return out;
+}
+
+SoundClip toFloat(const PcmClip& clip) {
+    SoundClip out{clip.rate, clip.channels, std::vector<float>(clip.samples.size())};
+    std::transform(clip.samples.begin(), clip.samples.end(), out.samples.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s) / 32767.0f; });
+    return out;
+}
+
 float peakOf(const SoundClip& clip) {
     float peak = 0.0f;
     for (float s : clip.samples) {

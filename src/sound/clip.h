@@ -5,6 +5,7 @@
 // release and the level.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,21 @@ struct SoundClip {
     std::size_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
     double seconds() const { return rate == 0 ? 0.0 : static_cast<double>(frames()) / rate; }
 };
+
+// A finished key sound as the device takes it: interleaved 16-bit samples, half the size of the
+// float samples it was made from, and written to the device as they are.
+struct PcmClip {
+    unsigned rate = 0;
+    unsigned channels = 0;
+    std::vector<std::int16_t> samples;
+
+    std::size_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
+    double seconds() const { return rate == 0 ? 0.0 : static_cast<double>(frames()) / rate; }
+};
+
+// Rounded to the nearest step and clipped to the 16-bit range.
+PcmClip toPcm(const SoundClip& clip);
+SoundClip toFloat(const PcmClip& clip);
 
 struct OutputFormat {
     unsigned rate = 44100;

@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 
 #include "music/tables.h"
 #include "sound/alsa_output.h"
+#include "sound/key_sound_helper.h"
 
 namespace melvanda {
 
@@ -31,6 +33,24 @@ std::vector<std::filesystem::path> PianoSoundOptions::defaultWavDirectories() {
     return dirs;
 }
 
+std::filesystem::path PianoSoundOptions::defaultKeySoundHelper() {
+    namespace fs = std::filesystem;
+    const fs::path helper = "melvanda-keysounds";
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    std::vector<fs::path> candidates;
+    if (!ec) {
+        candidates.push_back(exe.parent_path().parent_path() / "libexec/melvanda" / helper);
+    }
+    candidates.push_back(fs::path(MELVANDA_LIBEXECDIR) / helper);
+    for (const fs::path& candidate : candidates) {
+        if (fs::is_regular_file(candidate, ec)) {
+            return candidate.lexically_normal();
+        }
+    }
+    return {};
+}
+
 // One ALSA stream and the thread that alone opens, feeds and closes it. Calls into alsa-lib can
 // take any time where a plugin waits on the system (a FIFO that nobody opens, a pipe that
 // nobody reads, a sound server that stalls), and so they never run on a thread that the window
@@ -48,7 +68,7 @@ struct PianoSound::Link {
     OutputFormat format;
     std::string error;
     // The clip handed over and its deadline; the thread clears `clip` when it is done with it.
-    std::shared_ptr<const SoundClip> clip;
+    std::shared_ptr<const PcmClip> clip;
     AlsaOutput::Deadline deadline;
     std::uint64_t handedOver = 0;
     std::uint64_t finished = 0;
@@ -81,7 +101,7 @@ void PianoSound::Link::run(const std::shared_ptr<Link>& link, const std::string&
             if (link->closing) {
                 break;
             }
-            const std::shared_ptr<const SoundClip> clip = link->clip;
+            const std::shared_ptr<const PcmClip> clip = link->clip;
             const AlsaOutput::Deadline deadline = link->deadline;
             lock.unlock();
             Clock::time_point first{};
@@ -128,7 +148,8 @@ PianoSound::~PianoSound() {
         stopping_ = true;
     }
     changed_.notify_all();
-    // The worker only renders and reads regular files of bounded size: it ends soon.
+    // The worker only renders, reads regular files of bounded size and reads from the helper,
+    // which it gives up on within a few tens of milliseconds of being asked: it ends soon.
     worker_.join();
     // An open stream is closed before the program goes on (the file plugin completes its file
     // then); a stream still opening, or one whose thread hangs in the system, is left to its
@@ -206,6 +227,7 @@ void PianoSound::work() {
         std::lock_guard lock(mutex_);
         first = link_;
     }
+    bool deviceOpened = false;
     if (first) {
         std::unique_lock lock(first->mutex);
         first->changed.wait_until(lock, first->openStarted + options_.openWait,
@@ -217,14 +239,12 @@ void PianoSound::work() {
         std::lock_guard own(mutex_);
         if (state == Link::State::Open) {
             renderFormat_ = format;
+            deviceOpened = true;
         } else if (state == Link::State::Failed) {
             giveUp(first, error);
         }
     }
 
-    KeySoundRenderer renderer(
-        KeySoundSettings{options_.wavDirectories, options_.soundFontDirectory, renderFormat_},
-        [this](const std::string& line) { log(line); });
     std::vector<std::string> ahead;
     if (options_.renderAhead) {
         for (const std::string& name : makeKeySoundNames()) {
@@ -233,51 +253,117 @@ void PianoSound::work() {
             }
         }
     }
-    std::size_t next = 0;
+    // In this process, made when first needed: normally never, the helper renders.
+    std::optional<KeySoundRenderer> renderer;
+    bool helperTried = options_.keySoundHelper.empty();
     for (;;) {
-        std::string name;
+        std::vector<std::string> wanted;
         {
             std::unique_lock lock(mutex_);
             for (;;) {
                 if (stopping_) {
                     return;
                 }
-                while (!requests_.empty() && cache_.count(requests_.front()) != 0) {
-                    requests_.pop_front();
+                const auto add = [&](const std::string& name) {
+                    if (cache_.count(name) == 0 &&
+                        std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
+                        wanted.push_back(name);
+                    }
+                };
+                std::for_each(requests_.begin(), requests_.end(), add);
+                requests_.clear();
+                // play() asks for a sound only while a device is open.
+                deviceOpened = deviceOpened || !wanted.empty();
+                if (deviceOpened) {
+                    std::for_each(ahead.begin(), ahead.end(), add);
                 }
-                if (!requests_.empty()) {
-                    name = requests_.front();
+                if (!wanted.empty()) {
+                    idle_ = false;
                     break;
                 }
-                while (next < ahead.size() && cache_.count(ahead[next]) != 0) {
-                    ++next;
-                }
-                if (next < ahead.size()) {
-                    name = ahead[next];
-                    break;
-                }
-                if (!aheadDone_) {
-                    if (options_.renderAhead) {
+                if (!idle_) {
+                    if (renderer && options_.renderAhead) {
                         // Every key is cached: the SoundFont's samples are no longer needed,
                         // and the heap they leave is handed back.
                         lock.unlock();
-                        renderer.releaseSoundFont();
+                        renderer->releaseSoundFont();
                         malloc_trim(0);
                         lock.lock();
                     }
-                    aheadDone_ = true;
+                    idle_ = true;
                     changed_.notify_all();
                     continue;
                 }
                 changed_.wait(lock);
             }
         }
-        std::optional<KeySound> sound = renderer.render(name);
+        if (!helperTried && wanted.size() > 1) {
+            helperTried = true;
+            renderInHelper(wanted);
+            continue;
+        }
+        if (!renderer) {
+            renderer.emplace(KeySoundSettings{options_.wavDirectories, options_.soundFontDirectory,
+                                              renderFormat_},
+                             [this](const std::string& line) { log(line); });
+        }
+        const std::string& name = wanted.front();
+        std::optional<Cached> cached;
+        if (const std::optional<KeySound> sound = renderer->render(name)) {
+            cached = Cached{sound->source, std::make_shared<const PcmClip>(toPcm(*sound->clip))};
+        }
         {
             std::lock_guard lock(mutex_);
-            cache_.emplace(name, std::move(sound));
+            cache_.emplace(name, std::move(cached));
         }
         changed_.notify_all();
+    }
+}
+
+bool PianoSound::renderInHelper(const std::vector<std::string>& names) {
+    std::string error;
+    const auto helper = KeySoundHelper::start(
+        options_.keySoundHelper,
+        KeySoundSettings{options_.wavDirectories, options_.soundFontDirectory, renderFormat_},
+        names, error);
+    if (!helper) {
+        log("melvanda: " + error + "; key sounds are rendered in the program itself");
+        return false;
+    }
+    const auto stop = [this] {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    };
+    for (;;) {
+        KeySoundHelper::Record record = helper->next(stop);
+        using Kind = KeySoundHelper::Record::Kind;
+        switch (record.kind) {
+            case Kind::Sound:
+                if (std::find(names.begin(), names.end(), record.name) != names.end()) {
+                    std::optional<Cached> cached;
+                    if (record.source) {
+                        cached = Cached{*record.source, std::move(record.clip)};
+                    }
+                    {
+                        std::lock_guard lock(mutex_);
+                        cache_.emplace(std::move(record.name), std::move(cached));
+                    }
+                    changed_.notify_all();
+                }
+                break;
+            case Kind::Log:
+                log(record.text);
+                break;
+            case Kind::End:
+                return true;
+            case Kind::Failed:
+                if (!stop()) {
+                    log("melvanda: the key sound helper " + options_.keySoundHelper.string() +
+                        " failed (" + record.text +
+                        "); key sounds are rendered in the program itself");
+                }
+                return false;
+        }
     }
 }
 
@@ -322,7 +408,7 @@ void PianoSound::play(std::string_view name) {
         return;
     }
 
-    std::shared_ptr<const SoundClip> clip;
+    std::shared_ptr<const PcmClip> clip;
     {
         std::unique_lock lock(mutex_);
         auto found = cache_.find(name);
@@ -346,7 +432,7 @@ void PianoSound::play(std::string_view name) {
     // A device reopened after a failure may have settled on another format than the one the
     // sounds were rendered in.
     if (OutputFormat{clip->rate, clip->channels} != format) {
-        clip = std::make_shared<const SoundClip>(convertClip(*clip, format));
+        clip = std::make_shared<const PcmClip>(toPcm(convertClip(toFloat(*clip), format)));
     }
     report.frames = clip->frames();
 
@@ -417,7 +503,7 @@ std::size_t PianoSound::renderedCount() const {
 
 void PianoSound::waitUntilRendered() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return aheadDone_ || stopping_; });
+    changed_.wait(lock, [this] { return idle_ || stopping_; });
 }
 
 }  // namespace melvanda

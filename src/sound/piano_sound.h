@@ -42,21 +42,30 @@ struct PianoSoundOptions {
     // A click waits at most this long for its sound to be rendered, normally milliseconds (the
     // first SoundFont sound loads the synthesiser and the font); after that it is silent.
     std::chrono::milliseconds renderWait{3000};
-    // Render all key names in the background from the start; otherwise each on its first play.
+    // Render all key names in the background once a device has opened; otherwise each on its
+    // first play.
     bool renderAhead = true;
+    // The program that renders key sounds in a process of its own, so that the synthesiser's
+    // memory goes when it ends; empty, missing or failing, the sounds are rendered here.
+    std::filesystem::path keySoundHelper = defaultKeySoundHelper();
     // The clock for the retry interval; the steady clock when empty.
     std::function<std::chrono::steady_clock::time_point()> now;
 
     // The working directory, share/melvanda/sounds beside the program's bin directory and the
     // installed data directory's sounds.
     static std::vector<std::filesystem::path> defaultWavDirectories();
+    // libexec/melvanda/melvanda-keysounds beside the program's bin directory, else in the
+    // installed libexec directory; empty when neither exists.
+    static std::filesystem::path defaultKeySoundHelper();
 };
 
 // Plays key sounds synchronously through one ALSA stream opened at construction and kept. The
 // constructor returns at once: the device is opened and every key sound rendered on background
 // threads, so a click normally finds its sound ready. Without a device (or after it fails) a
 // click returns at once, silent; the failure costs one line on the log, and the device is tried
-// again on a later click once the retry interval has passed.
+// again on a later click once the retry interval has passed. Sounds are rendered only once a
+// device has opened: without one they would never be heard, and they cost memory. They are kept
+// as 16-bit samples in the device's format.
 //
 // No click waits on the system without a bound: not for a device that is still opening (see
 // openWait), not for one that stops taking sound (see playMargin), not for rendering (see
@@ -82,7 +91,8 @@ class PianoSound final : public SoundPlayer {
     PlayReport lastPlay() const;
     int deviceOpenAttempts() const;
     std::size_t renderedCount() const;
-    // Blocks until the background rendering of every key name has finished.
+    // Blocks until the background rendering has nothing left to do: every key name is rendered,
+    // or there is no device to render for.
     void waitUntilRendered();
 
   private:
@@ -91,6 +101,9 @@ class PianoSound final : public SoundPlayer {
     Clock::time_point now() const;
     void log(const std::string& line);
     void work();
+    // Renders the names in the helper process, caching each sound as it arrives; false when the
+    // helper could not be used (what it delivered is kept).
+    bool renderInHelper(const std::vector<std::string>& names);
     // With mutex_ held: the device to play on, opening a new one when a retry is due.
     std::shared_ptr<Link> usableLink();
     void startLink();
@@ -104,7 +117,7 @@ class PianoSound final : public SoundPlayer {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
-    bool aheadDone_ = false;
+    bool idle_ = false;  // the worker waits for work
     // The device in use or being opened; null while there is none.
     std::shared_ptr<Link> link_;
     // A device given up on whose thread has not returned from the system yet.
@@ -113,7 +126,12 @@ class PianoSound final : public SoundPlayer {
     Clock::time_point lastOpenAttempt_{};
     int openAttempts_ = 0;
     bool failureReported_ = false;
-    std::map<std::string, std::optional<KeySound>, std::less<>> cache_;
+    struct Cached {
+        SoundSource source;
+        std::shared_ptr<const PcmClip> clip;
+    };
+    // A name with no sound has an empty entry.
+    std::map<std::string, std::optional<Cached>, std::less<>> cache_;
     std::deque<std::string> requests_;
     PlayReport lastPlay_;
 

@@ -110,17 +110,63 @@ TEST_F(PianoSoundDevice, WithoutDeviceClicksAreSilentAndAnsweredWithoutRendering
     EXPECT_EQ(logLines().size(), 1u) << log.str();
 }
 
-TEST_F(PianoSoundDevice, DeviceThatComesBackIsUsed) {
+bool mappedHere(std::string_view library) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(library) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr std::size_t keyNameCount = 50;
+
+// Without a device nothing is rendered; once one opens, every key is, in the helper process.
+TEST_F(PianoSoundDevice, DeviceThatComesBackIsUsedAndOnlyThenAreTheKeysRendered) {
     noDevice();
     auto o = options();
+    o.keySoundHelper = MELVANDA_KEYSOUNDS;
     PianoSound sound(o);
     sound.play("A1");
     EXPECT_FALSE(sound.lastPlay().played);
+    sound.waitUntilRendered();
+    EXPECT_EQ(sound.renderedCount(), 0u);
     captureTo(dir / "out.wav");
     clock += o.retryInterval;
     sound.play("A1");
     EXPECT_TRUE(sound.lastPlay().played);
+    EXPECT_EQ(sound.lastPlay().source,
+              haveSoundFont ? SoundSource::SoundFont : SoundSource::Synthesis);
     EXPECT_EQ(sound.deviceOpenAttempts(), 2);
+    sound.waitUntilRendered();
+    EXPECT_EQ(sound.renderedCount(), keyNameCount);
+    // The synthesiser never came into this process.
+    EXPECT_FALSE(mappedHere("libfluidsynth")) << "FluidSynth was loaded by the program";
+    // The line about the missing device, and one about the missing SoundFont if need be.
+    EXPECT_EQ(logLines().size(), haveSoundFont ? 1u : 2u) << log.str();
+}
+
+// A helper that sends nonsense, or cannot be started, costs one line; the program renders.
+TEST_F(PianoSoundDevice, KeySoundHelperThatFailsLeavesTheKeysToTheProgram) {
+    const auto junk = dir / "junk-helper";
+    std::ofstream(junk) << "#!/bin/sh\nprintf 'MKS1 this is no key sound at all, none'\n";
+    std::filesystem::permissions(junk, std::filesystem::perms::owner_all);
+    for (const auto& helper : {junk, dir / "missing-helper"}) {
+        log.str("");
+        captureTo(dir / "out.wav");
+        auto o = options();
+        o.keySoundHelper = helper;
+        PianoSound sound(o);
+        sound.waitUntilRendered();
+        EXPECT_EQ(sound.renderedCount(), keyNameCount) << helper;
+        sound.play("C2");
+        EXPECT_TRUE(sound.lastPlay().played) << helper;
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), haveSoundFont ? 1u : 2u) << log.str();
+        EXPECT_NE(lines[0].find(helper.string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("rendered in the program itself"), std::string::npos) << lines[0];
+    }
 }
 
 // The file plugin opens fine when the file's directory is missing, then fails on writing.
