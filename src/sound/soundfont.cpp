@@ -164,6 +164,11 @@ std::unique_ptr<SoundFontRenderer> SoundFontRenderer::load(const std::filesystem
     // renderer reads them a few dozen times, so paging is no concern.
     fluid->fluid_settings_setint(h.settings, "synth.lock-memory", 0);
     fluid->fluid_settings_setint(h.settings, "synth.cpu-cores", 1);
+    // Only the piano is played: its samples alone are read from the file, when it is selected,
+    // instead of the whole SoundFont's (148 MB for FluidR3_GM).
+    fluid->fluid_settings_setint(h.settings, "synth.dynamic-sample-loading", 1);
+    // One key sounds at a time, a few voices each; the default of 256 voices is memory unused.
+    fluid->fluid_settings_setint(h.settings, "synth.polyphony", 16);
     fluid->fluid_settings_setnum(h.settings, "synth.gain", 0.5);
     h.synth = fluid->new_fluid_synth(h.settings);
     if (h.synth == nullptr) {
@@ -174,7 +179,9 @@ std::unique_ptr<SoundFontRenderer> SoundFontRenderer::load(const std::filesystem
     filterGLibLogWhileLoading();
     const int id = [&] {
         LoadingSoundFont quiet;
-        return fluid->fluid_synth_sfload(h.synth, path.c_str(), 1);
+        // No preset is chosen for every channel (the drum kit's samples would load too): the
+        // piano is chosen below, on the one channel played.
+        return fluid->fluid_synth_sfload(h.synth, path.c_str(), 0);
     }();
     if (id == FLUID_FAILED) {
         error = "cannot be loaded" + (lastFluidError.empty() ? "" : " (" + lastFluidError + ")");
