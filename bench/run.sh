@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds MELVANDA in Release and measures it against the toolkit's floor, printing one table:
-# start-up beside a bare Qt Widgets window, answering latency, the key sounds, and memory.
-# The window runs on a private Xvfb; ALSA's default device is the null device, which takes the
-# sounds as fast as they come, so the sound figures are the program's own.
+# start-up beside a bare Qt Widgets window, answering latency, the key sounds, memory (with the
+# system's SoundFont, with FluidR3_GM fetched for the purpose, and with no sound device), and
+# the idle cost. The window runs on a private Xvfb; ALSA's default device is the null device,
+# which takes the sounds as fast as they come, so the sound figures are the program's own.
 #
 #   bash bench/run.sh [start-up runs, default 15] [clicks, default 1000]
 set -euo pipefail
@@ -12,7 +13,9 @@ clicks=${2:-1000}
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
-    --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench >/dev/null
+    --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
+    melvanda melvanda-keysounds >/dev/null
+fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 
 . scripts/xvfb-lib.sh
 work=$(mktemp -d)
@@ -23,15 +26,25 @@ echo 'pcm.!default { type null }' >"$work/alsa.conf"
 export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/alsa.conf
 
 bin=build/release/bench
-"$bin/startup/bench_startup" "$runs" >"$work/startup.txt"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+"$bin/startup/bench_startup" "$runs" "${fluidr3:-}" >"$work/startup.txt"
 "$bin/answer/answer_bench" "$clicks" >"$work/answer.txt"
 "$bin/sound/sound_bench" default >"$work/sound.txt"
 
+ok() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
 # field <file> <line pattern> <word after which the number stands>
 field() { grep -m1 -- "$2" "$1" | sed -E "s/.*$3 +([0-9.]+).*/\1/"; }
 read -r _ _ start_program _ start_bare _ start_ratio _ _ < <(grep 'startup-ms program' "$work/startup.txt")
 read -r _ _ start_text _ text_ratio < <(grep 'startup-ms bare-with-text' "$work/startup.txt")
-read -r _ _ mem_program _ mem_bare _ mem_diff < <(grep peak-mb "$work/startup.txt")
+read -r _ _ mem_program _ mem_bare _ mem_diff _ mem_helper < <(grep 'peak-mib program' "$work/startup.txt")
+system_font=$(basename "$(readlink -f /usr/share/sounds/sf2/default-GM.sf2)" .sf2)
+read -r _ _ mem_nodev _ nodev_diff < <(grep 'peak-mib no-device' "$work/startup.txt")
+fluidr3_row="| peak memory, the same with FluidR3_GM as the system's SoundFont (MiB) | not measured: fluid-soundfont-gm could not be fetched | goal ≤ +15 | MISSED |"
+if [ -n "$fluidr3" ]; then
+    read -r _ _ mem_fr3 _ fr3_diff _ fr3_helper < <(grep 'peak-mib other-soundfont' "$work/startup.txt")
+    fluidr3_row="| peak memory, the same with FluidR3_GM as the system's SoundFont (MiB) | $mem_fr3 (+$fr3_diff) | goal ≤ +15 | $(ok "$fr3_diff" 15) |
+| the key sound helper's own peak, $system_font / FluidR3_GM (MiB) | $mem_helper / $fr3_helper | a process of its own that ends once every key is rendered | |"
+fi
 right_median=$(field "$work/answer.txt" 'right answer' median)
 right_p99=$(field "$work/answer.txt" 'right answer' p99)
 wrong_median=$(field "$work/answer.txt" 'wrong answer' median)
@@ -41,20 +54,25 @@ first_play=$(field "$work/sound.txt" 'first click after start-up' median)
 cached_play=$(field "$work/sound.txt" 'cached keys' median)
 sound_mem=$(sed -nE 's/.*with every key cached \(\+([0-9.]+) MiB\).*/\1/p' "$work/sound.txt")
 
-ok() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
 cat <<TABLE
 | figure | MELVANDA | floor or goal | |
 |---|---|---|---|
 | start-up to first complete frame, median of $runs (ms) | $start_program | bare window $start_bare; ratio $start_ratio, goal ≤ 1.25 | $(ok "$start_ratio" 1.25) |
-| the same beside a bare window with one line of text (ms) | $start_program | $start_text; ratio $text_ratio | |
+| the same beside a bare window with one line of text (ms) | $start_program | $start_text; ratio $text_ratio, goal ≤ 1.15 | $(ok "$text_ratio" 1.15) |
 | right answer, press to frame with the next note (µs) | median $right_median, p99 $right_p99 | median < 2000 | $(ok "$right_median" 2000) |
 | wrong answer, press to frame with the new count (µs) | median $wrong_median, p99 $wrong_p99 | median < 2000 | $(ok "$wrong_median" 2000) |
-| SoundFont load, median (ms) | $sf_load | after the first frame | |
+| SoundFont load, median (ms) | $sf_load | after the first frame, in the key sound helper | |
 | play call to first sample, first click after start-up (ms) | $first_play | ≤ 5 | $(ok "$first_play" 5) |
 | play call to first sample, cached (ms) | $cached_play | ≤ 1 | $(ok "$cached_play" 1) |
-| peak memory after 20 notes with sound (MB) | $mem_program (+$mem_diff) | bare window $mem_bare; goal ≤ +40 | $(ok "$mem_diff" 40) |
+| peak memory after start-up, rendering and 20 sounding notes, $system_font (MiB) | $mem_program (+$mem_diff) | bare window $mem_bare; goal ≤ +15 | $(ok "$mem_diff" 15) |
+$fluidr3_row
+| peak memory, the same with no sound device (MiB) | $mem_nodev (+$nodev_diff) | goal ≤ +15 | $(ok "$nodev_diff" 15) |
 | memory the sound service adds, all keys cached (MiB) | $sound_mem | | |
+$(bash bench/idle/idle.sh build/release/src/melvanda)
+| MIDI key to the frame with the verdict, over jackd | not measured yet: comes with the MIDI input (bench/midi/) | | |
+| browser: site size, load to first frame, press to verdict frame | not measured yet: comes with the browser build (bench/web/) | | |
 TABLE
 echo
+echo "Load average before the run: $load_before; after it: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)," \
     "$(sed -nE 's/^model name\s*:\s*//p' /proc/cpuinfo | head -n1); Xvfb, Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6)."

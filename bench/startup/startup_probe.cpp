@@ -1,8 +1,10 @@
 // The program's own start-up, as main() does it, with a probe on the first frame.
 //   bench_startup_probe startup   prints the first complete frame's time and exits
-//   bench_startup_probe memory    then plays an exercise of 20 notes with sound, answering
+//   bench_startup_probe memory [SoundFont directory]
+//                                 then plays an exercise of 20 notes with sound, answering
 //                                 each right after one wrong click, and prints the peak
-//                                 resident memory
+//                                 resident memory; the key sounds come from the directory's
+//                                 SoundFont (default the system's)
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -50,6 +52,7 @@ void playExercise(frmMain& form, int notes) {
 
 int main(int argc, char** argv) {
     const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
+    const char* soundFonts = memory && argc > 2 ? argv[2] : nullptr;
     QApplication app(argc, argv);
     RecordingMessageBox results;
     frmMain window(Services{.messages = memory ? &results : nullptr});
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
         printFirstFrame();
         PianoSound::Options options;
         options.keySoundHelper = MELVANDA_KEYSOUNDS;
+        if (soundFonts != nullptr) {
+            options.soundFontDirectory = soundFonts;
+        }
         sound = std::make_unique<PianoSound>(options);
         window.setSoundPlayer(sound.get());
         if (memory) {
