@@ -21,6 +21,7 @@ struct NoteState {
     std::int16_t NoteAccidental = 0;
     // The letter of the drawn position.
     char NoteName = 0;
+    friend bool operator==(const NoteState&, const NoteState&) = default;
 };
 
 struct NoteChoice {

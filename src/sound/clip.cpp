@@ -129,6 +129,21 @@ void trimLeadingSilence(SoundClip& clip) {
         clip.samples.begin() + static_cast<std::ptrdiff_t>(dropFrames * clip.channels));
 }
 
+std::optional<SoundClip> recordingKeySound(SoundClip clip, OutputFormat format) {
+    trimLeadingSilence(clip);
+    // Converting only what will be heard (plus the filter's reach) bounds the work.
+    const auto keep = static_cast<std::size_t>(std::ceil(KeySoundSeconds * clip.rate)) + 64;
+    if (clip.frames() > keep) {
+        clip.samples.resize(keep * clip.channels);
+    }
+    SoundClip out = convertClip(clip, format);
+    if (peakOf(out) <= 0.0f) {
+        return std::nullopt;
+    }
+    shapeKeySound(out, true);
+    return out;
+}
+
 void shapeKeySound(SoundClip& clip, bool fadeIn) {
     if (clip.channels == 0 || clip.rate == 0) {
         return;

@@ -52,6 +52,10 @@ void trimLeadingSilence(SoundClip& clip);
 // silence. Non-finite samples become zero. A silent clip keeps its silence at that length.
 void shapeKeySound(SoundClip& clip, bool fadeIn);
 
+// A key sound from a decoded recording: leading silence dropped, converted to the output format
+// and shaped like every key sound; nothing when the recording is silent.
+std::optional<SoundClip> recordingKeySound(SoundClip clip, OutputFormat format);
+
 // Largest absolute sample value.
 float peakOf(const SoundClip& clip);
 

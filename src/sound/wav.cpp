@@ -144,19 +144,11 @@ std::optional<SoundClip> wavKeySound(std::span<const unsigned char> bytes, Outpu
     if (!clip) {
         return std::nullopt;
     }
-    trimLeadingSilence(*clip);
-    // Converting only what will be heard (plus the filter's reach) bounds the work.
-    const auto keep = static_cast<std::size_t>(std::ceil(KeySoundSeconds * clip->rate)) + 64;
-    if (clip->frames() > keep) {
-        clip->samples.resize(keep * clip->channels);
-    }
-    SoundClip out = convertClip(*clip, format);
-    if (peakOf(out) <= 0.0f) {
+    auto sound = recordingKeySound(std::move(*clip), format);
+    if (!sound) {
         error = "is silent";
-        return std::nullopt;
     }
-    shapeKeySound(out, true);
-    return out;
+    return sound;
 }
 
 std::optional<SoundClip> loadWavKeySound(const std::filesystem::path& path, OutputFormat format,
