@@ -523,6 +523,21 @@
       return true;
     }));
   });
+  // Alt and a menu's underlined letter open that menu with its first entry ready.
+  document.addEventListener('keydown', gatedKeys((event, probe) => {
+    if (!event.altKey || event.ctrlKey || !frm.contains(event.target) && event.target !== document.body) {
+      return false;
+    }
+    const menu = menus.find((m) => m.querySelector(':scope > button').accessKey === event.key.toLowerCase());
+    if (!menu) {
+      return false;
+    }
+    event.preventDefault();
+    if (!probe) {
+      showMenu(menu, true);
+    }
+    return true;
+  }));
   document.addEventListener('mousedown', (event) => {
     if (openMenu && !openMenu.contains(event.target)) {
       closeMenu();
