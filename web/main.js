@@ -754,9 +754,10 @@
     M._melvanda_Form_Load();
     Command1.focus();
     paintDirty();
-    await new Promise((resolve) => requestAnimationFrame(() => resolve()));
-    document.documentElement.dataset.ready = 'true';
+    // The first complete frame has been painted once the frame after this paint has run.
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     performance.mark('melvanda-first-frame');
+    document.documentElement.dataset.ready = 'true';
     const names = [];
     for (let entry = 0; ; ++entry) {
       const pointer = M._melvanda_sound_name(entry);
