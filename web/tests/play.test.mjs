@@ -135,6 +135,43 @@ test('presses during a sound wait their turn and are judged against the note the
   await page.close();
 });
 
+test('a press a pixel and a half inside a key\'s edges is that key, outside it the neighbour', async () => {
+  const page = await openSite(chromium.browser, url);
+  await newExercise(page, 0);
+  const unitsPerPixel = 29.1 / 777;
+  const margin = 1.5 * unitsPerPixel;
+  for (let n = 0; n < 8; ++n) {
+    const s = await state(page);
+    // The key's extent in panel units, and a height inside it.
+    let left;
+    let right;
+    let y;
+    if (s.blackKey) {
+      const w = s.blackKey - 1;
+      const octave = Math.floor(w / 7) * 7;
+      const edges = {0: [0.7, 1.2], 1: [1.8, 2.3], 3: [3.7, 4.2], 4: [4.75, 5.25], 5: [5.8, 6.3]}[w % 7];
+      [left, right] = [octave + edges[0], Math.min(29.1, octave + edges[1])];
+      y = n % 2 ? 0.4 + 2 * 1.51 / 241 : 0.98;
+    } else {
+      [left, right] = [s.whiteKey - 1, s.whiteKey];
+      y = n % 2 ? 0.02 : 0.38;
+    }
+    const outside = n % 2 ? right + margin : left - margin;
+    const inside = n % 2 ? right - margin : left + margin;
+    if (outside > 0 && outside < 29.1) {
+      const p = await panelPoint(page, outside, y);
+      await page.mouse.click(p.x, p.y);
+      await settled(page);
+      assert.equal((await state(page)).wrong, s.wrong + 1, `outside ${JSON.stringify(s)}`);
+    }
+    const p = await panelPoint(page, inside, y);
+    await page.mouse.click(p.x, p.y);
+    await settled(page);
+    assert.equal((await state(page)).right, s.right + 1, `inside ${JSON.stringify(s)}`);
+  }
+  await page.close();
+});
+
 test('touch, pen and the right mouse button answer, also on a scaled-down window', async () => {
   const page = await chromium.browser.newPage();
   await page.setViewport({width: 640, height: 460, deviceScaleFactor: 2, hasTouch: true});
