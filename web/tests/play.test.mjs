@@ -48,12 +48,15 @@ async function closeDialog(page) {
   await settled(page);
 }
 
-// Sound off keeps the exercise quick; the sound's own tests are in sound.test.mjs.
+// Sound off keeps the exercise quick; the sound's own tests are in sound.test.mjs. Random
+// accidentals bring black keys, some of them in the names-only mode, where they are not shown.
 async function newExercise(page, notes, mode = 2) {
   await page.click('#chkLjud');
   if (mode !== 2) {
     await page.click(`#optVisa_${mode}`);
   }
+  await page.click('#cboTonart .drop');
+  await page.click('#cboTonart_13');
   await typeInto(page, '#Text1', String(notes));
   await page.click('#Command1');
   await settled(page);
@@ -135,12 +138,12 @@ test('presses during a sound wait their turn and are judged against the note the
   await page.close();
 });
 
-test('a press a pixel and a half inside a key\'s edges is that key, outside it the neighbour', async () => {
+test('a press within a pixel of a key\'s edges is that key, outside it the neighbour', async () => {
   const page = await openSite(chromium.browser, url);
   await newExercise(page, 0);
   const unitsPerPixel = 29.1 / 777;
-  const margin = 1.5 * unitsPerPixel;
-  for (let n = 0; n < 8; ++n) {
+  const margin = 0.75 * unitsPerPixel;
+  for (let n = 0; n < 12; ++n) {
     const s = await state(page);
     // The key's extent in panel units, and a height inside it.
     let left;
