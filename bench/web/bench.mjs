@@ -5,16 +5,20 @@
 //
 // Transfer size of the whole site with gzip (as a server that compresses sends it; sounds,
 // fonts and pictures are compressed already), of the module alone and of the key sounds; load
-// to the first complete frame in headless Chromium from a server on 127.0.0.1, each load in a
-// fresh browser context (nothing cached); and a press on the answer panel to the end of the
-// frame that shows the verdict, right and wrong answers, with sound off. Chromium draws its
+// to the first complete frame in headless Chromium from a server on 127.0.0.1 (a process of its
+// own, serving without compression), each load in a fresh browser context (nothing cached); and
+// a press on the answer panel, from the moment the page receives it, to the end of the frame
+// that shows the verdict (rendered on the main thread and handed to the compositor), right and
+// wrong answers, with sound off; the desktop's figure is taken the same way. Chromium draws its
 // frames unthrottled here, as the desktop's figures are taken on Xvfb, which has no refresh to
 // wait for: a real screen adds up to one refresh interval (16.7 ms at 60 Hz) to both.
+import {spawn} from 'node:child_process';
 import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join, relative} from 'node:path';
+import {createInterface} from 'node:readline';
 import {gzipSync} from 'node:zlib';
 
-import {launch, serve, site as defaultSite} from '../../web/testlib/browser.mjs';
+import {launch, repo, site as defaultSite} from '../../web/testlib/browser.mjs';
 import {keyPoint, state, wrongWhiteKey} from '../../web/testlib/window.mjs';
 
 const site = process.argv[2] || defaultSite;
@@ -44,7 +48,12 @@ const median = (values) => {
 };
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 
-const {server, url} = await serve(site);
+const server = spawn(process.execPath, [join(repo, 'web', 'tools', 'serve.mjs'), site, '0'],
+    {stdio: ['ignore', 'pipe', 'inherit']});
+const url = await new Promise((resolve, reject) => {
+  server.once('exit', () => reject(new Error('the server ended')));
+  createInterface({input: server.stdout}).once('line', (line) => resolve(line.match(/http:\S+/)[0]));
+});
 const {browser, close} = await launch(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
 const loadTimes = [];
 const right = [];
@@ -70,8 +79,8 @@ try {
     await page.evaluate(() => {
       window.pressed = 0;
       window.frames = [];
-      document.addEventListener('pointerdown', (event) => {
-        window.pressed = event.timeStamp;
+      window.addEventListener('pointerdown', () => {
+        window.pressed = performance.now();
       }, true);
       const observer = new MutationObserver(() => {
         const t0 = window.pressed;
@@ -94,7 +103,7 @@ try {
   }
 } finally {
   await close();
-  server.close();
+  server.kill();
 }
 
 const ms = (v) => v.toFixed(1);

@@ -2,13 +2,13 @@
 //
 //   node web/tools/serve.mjs [folder] [port]      (default: build/site, 8080; port 0 picks one)
 //
-// Serves on 127.0.0.1 only, with the types browsers want (application/wasm for the module),
-// gzip for the clients that ask for it, and no caching, so that a rebuilt site is seen at once.
+// Serves on 127.0.0.1 only, with the types browsers want (application/wasm for the module) and
+// no caching, so that a rebuilt site is seen at once. Nothing is compressed: on the loopback it
+// would only cost time (a real server's gzip is what bench/web/bench.mjs counts for transfer).
 import {createReadStream, promises as fs} from 'node:fs';
 import {createServer} from 'node:http';
 import {extname, join, normalize, resolve, sep} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {createGzip} from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -26,7 +26,6 @@ const types = {
   '.ogg': 'audio/ogg',
   '.wav': 'audio/wav',
 };
-const compressed = new Set(['.opus', '.ogg', '.png', '.gif', '.woff2']);
 
 // Starts a server for `root`; resolves to {server, url}. `log`, when given, gets every request.
 export function serve(root, port = 0, log = null) {
@@ -43,12 +42,10 @@ export function serve(root, port = 0, log = null) {
         file = join(file, 'index.html');
       }
       const stat = await fs.stat(file);
-      const type = extname(file);
-      const gzip = !compressed.has(type) && /\bgzip\b/.test(request.headers['accept-encoding'] || '');
       response.writeHead(200, {
-        'Content-Type': types[type] || 'application/octet-stream',
+        'Content-Type': types[extname(file)] || 'application/octet-stream',
+        'Content-Length': stat.size,
         'Cache-Control': 'no-cache',
-        ...(gzip ? {'Content-Encoding': 'gzip'} : {'Content-Length': stat.size}),
       });
       if (log) {
         log(request.method, path, 200);
@@ -57,8 +54,7 @@ export function serve(root, port = 0, log = null) {
         response.end();
         return;
       }
-      const stream = createReadStream(file);
-      (gzip ? stream.pipe(createGzip()) : stream).pipe(response);
+      createReadStream(file).pipe(response);
     } catch {
       if (log) {
         log(request.method, path, 404);
