@@ -121,6 +121,12 @@
   const hex = (rgb) => '#' + rgb.toString(16).padStart(6, '0');
 
   const page = {
+    // The user's, as the desktop takes the system's: the browser's language decides.
+    decimalSeparator() {
+      const parts = new Intl.NumberFormat().formatToParts(1.5);
+      const part = parts.find((p) => p.type === 'decimal');
+      return part ? part.value : '.';
+    },
     text(control) {
       return control === 0 ? keyField.value : Text1.value;
     },

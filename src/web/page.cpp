@@ -9,6 +9,11 @@ EM_JS(int, page_text, (int control, char* buffer, int capacity), {
     stringToUTF8(text, buffer, capacity);
     return lengthBytesUTF8(text);
 });
+EM_JS(int, page_decimal_separator, (char* buffer, int capacity), {
+    const text = Module.page.decimalSeparator();
+    stringToUTF8(text, buffer, capacity);
+    return lengthBytesUTF8(text);
+});
 EM_JS(int, page_range, (), { return Module.page.range(); });
 EM_JS(int, page_display_mode, (), { return Module.page.displayMode(); });
 EM_JS(int, page_sound, (), { return Module.page.soundOn() ? 1 : 0; });

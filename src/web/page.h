@@ -12,6 +12,8 @@ extern "C" {
 // count Text1) is written into `buffer` (at most `capacity` bytes, ended by a zero); the return
 // value is its full length in bytes, so that a longer text is asked for again.
 int page_text(int control, char* buffer, int capacity);
+// The decimal separator of the browser's language, as text.
+int page_decimal_separator(char* buffer, int capacity);
 int page_range();
 int page_display_mode();
 int page_sound();

@@ -25,15 +25,22 @@ int length(std::string_view text) {
 
 enum Control { KeyList = 0, NoteCountBox = 1 };
 
-std::string controlText(Control control) {
+// A text of the page, asked for again in a larger buffer when the first was too small.
+template <typename Read>
+std::string pageText(Read read) {
     std::string text(64, '\0');
-    int size = page_text(control, text.data(), static_cast<int>(text.size()));
+    int size = read(text.data(), static_cast<int>(text.size()));
     if (size + 1 > static_cast<int>(text.size())) {
         text.assign(static_cast<std::size_t>(size) + 1, '\0');
-        size = page_text(control, text.data(), static_cast<int>(text.size()));
+        size = read(text.data(), static_cast<int>(text.size()));
     }
     text.resize(static_cast<std::size_t>(size));
     return text;
+}
+
+std::string controlText(Control control) {
+    return pageText(
+        [control](char* buffer, int capacity) { return page_text(control, buffer, capacity); });
 }
 
 }  // namespace
@@ -44,9 +51,7 @@ WebWindow::WebWindow()
       staff_(window_),
       panel_(Picture2),
       session_(window_, staff_, ExercisePorts{random_, clock_, sound_, pump_, messages_, pictures_},
-               static_cast<ExerciseView&>(*this),
-               // The page speaks Swedish, whose decimal separator is the comma.
-               ",") {}
+               static_cast<ExerciseView&>(*this), pageText(page_decimal_separator)) {}
 
 void WebWindow::Form_Load() {
     ReleaseDate = "2002-02-05";

@@ -35,10 +35,12 @@ export async function launch(flags = []) {
 
 export {serve};
 
-// A page of the site at the given viewport, loaded until its first frame is complete.
+// A page of the site at the given viewport, loaded until its first frame is complete, in a
+// browser whose language is Swedish (the decimal comma of the result's time).
 export async function openSite(browser, url, {width = 790, height = 565, dpr = 1, query = ''} = {}) {
   const page = await browser.newPage();
   await page.setViewport({width, height, deviceScaleFactor: dpr});
+  await (await page.createCDPSession()).send('Emulation.setLocaleOverride', {locale: 'sv-SE'});
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {
