@@ -15,14 +15,22 @@ export async function text(page, id) {
   return page.$eval('#' + id, (e) => (e.value !== undefined && e.tagName === 'INPUT' ? e.value : e.textContent));
 }
 
-// The page point (CSS pixels of the viewport) of panel units (x, y) in a display mode.
-export async function panelPoint(page, x, y, mode = 2) {
-  const box = await page.$eval('#Picture2 canvas', (c) => {
+// Where the answer panel's drawing area is on the page.
+export async function panelBox(page) {
+  return page.$eval('#Picture2 canvas', (c) => {
     const r = c.getBoundingClientRect();
     return {left: r.left, top: r.top, width: r.width, height: r.height};
   });
+}
+
+// The page point (CSS pixels of the viewport) of panel units (x, y) in a display mode.
+export function pointIn(box, x, y, mode = 2) {
   const [top, bottom] = panelScale[mode];
   return {x: box.left + x / 29.1 * box.width, y: box.top + (top - y) / (top - bottom) * box.height};
+}
+
+export async function panelPoint(page, x, y, mode = 2) {
+  return pointIn(await panelBox(page), x, y, mode);
 }
 
 // The middle of a key, given as the answer's 1-based white key and black key (null for none).

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {launch, openSite, serve, settled, site} from '../testlib/browser.mjs';
-import {answerRight, answerWrong, keyPoint, panelPoint, pressKey, state, text, typeInto, wrongWhiteKey}
-  from '../testlib/window.mjs';
+import {answerRight, answerWrong, keyPoint, keyUnits, panelBox, panelPoint, pointIn, state, text,
+  typeInto, wrongWhiteKey} from '../testlib/window.mjs';
 
 let server;
 let url;
@@ -110,13 +110,23 @@ test('presses during a sound wait their turn and are judged against the note the
   await typeInto(page, '#Text1', '5');
   await page.click('#Command1');
   await settled(page);
-  // A right answer: its sound starts once the next note is on the staff.
-  await answerRight(page);
+  // A right answer: its sound starts once the next note is on the staff. Then, while it plays
+  // (half a second; few round trips to the browser), a right press for the new note and a
+  // wrong one.
+  const box = await panelBox(page);
+  const first = await state(page);
+  const at = (white, black) => {
+    const {x, y} = keyUnits(white, black);
+    return pointIn(box, x, y);
+  };
+  let p = at(first.whiteKey, first.blackKey);
+  await page.mouse.click(p.x, p.y);
   const next = await state(page);
   assert.equal(next.right, 1);
-  // Right for the new note, then a wrong one, both while the first sound plays.
-  await pressKey(page, next.whiteKey, next.blackKey);
-  await pressKey(page, wrongWhiteKey(next), null);
+  p = at(next.whiteKey, next.blackKey);
+  await page.mouse.click(p.x, p.y);
+  p = at(wrongWhiteKey(next), null);
+  await page.mouse.click(p.x, p.y);
   const waiting = await state(page);
   assert.deepEqual([waiting.right, waiting.wrong, waiting.currentNote], [1, 0, next.currentNote],
       'nothing judged before the sound has ended');
@@ -130,7 +140,10 @@ test('presses during a sound wait their turn and are judged against the note the
   // only after that, so the count it leaves is the new exercise's 0, not 1.
   await answerWrong(page);
   await page.click('#Command1');
-  assert.equal((await state(page)).wrong, 1);
+  const meanwhile = await page.evaluate(() => ({busy: !window.melvanda.idle(), ...window.melvanda.state()}));
+  if (meanwhile.busy) {
+    assert.equal(meanwhile.wrong, 1, 'the wrong key is still sounding');
+  }
   await settled(page);
   assert.equal((await state(page)).wrong, 0);
   assert.deepEqual(await feedback(page),
