@@ -1,5 +1,5 @@
-// What the tests know of MELVANDA's window, written from its description rather than from the
-// page's code: where each key of the answer panel lies, and how to read the page's state.
+// What the tests know of MELVANDA's window, taken from its fixed layout and geometry rather than
+// from the page's code: where each key of the answer panel lies, and how to read the page's state.
 
 // Black keys by the white key to their left within an octave: [left, right] edges.
 const blackKeyEdges = {0: [0.7, 1.2], 1: [1.8, 2.3], 3: [3.7, 4.2], 4: [4.75, 5.25], 5: [5.8, 6.3]};
