@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing MELVANDA need, and only the
 # ones that are missing. Runs apt-get through sudo when not root.
+#
+#   install-deps.sh [--packaging]
+#
+# --packaging adds what checking the Debian package needs (scripts/check-package.sh).
 set -euo pipefail
 
 packages=(
@@ -12,13 +16,18 @@ packages=(
     fonts-liberation2 fonts-dejavu-core timgm6mb-soundfont
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox
+    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base
     # redrawing the clef pictures (tools/make-clefs) and checking the desktop entry
     lilypond-fonts desktop-file-utils
+    # building the Debian package (scripts/package.sh): dpkg-dev, binutils
+    dpkg-dev binutils
     # the browser page: the WebAssembly build and its tests under node, the key sounds and fonts
     # of the site, the page's tests in a headless browser
     emscripten googletest opus-tools python3-fonttools python3-brotli chromium
 )
+if [ "${1:-}" = --packaging ]; then
+    packages+=(lintian appstream man-db strace)
+fi
 # Any Node.js of 18 or later will do; Debian's only where there is none.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)

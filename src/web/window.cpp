@@ -54,7 +54,7 @@ WebWindow::WebWindow()
                static_cast<ExerciseView&>(*this), pageText(page_decimal_separator)) {}
 
 void WebWindow::Form_Load() {
-    ReleaseDate = "2002-02-05";
+    ReleaseDate = MELVANDA_RELEASE_DATE;
     // The page is at the top-left of its browser window and shown before anything is drawn.
     staff_.NoteX = 7000;
     window_.setDrawWidth(5);
