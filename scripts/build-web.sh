@@ -6,8 +6,9 @@
 # The program's module is the core compiled with emscripten (the wasm preset); the 50 key sounds
 # are rendered by the desktop's own SoundFont piano (a native build, MELVANDA_NATIVE_PRESET,
 # default release) and encoded as Opus; the fonts are Liberation Sans from Debian, cut down to
-# the Latin characters; the icons are drawn from web/icon.svg. Sounds, fonts and icons are kept
-# in build/web-assets and made again only when what they are made from changes.
+# the Latin characters; the icons are drawn from the program's own scalable icon. Sounds, fonts
+# and icons are kept in build/web-assets and made again only when what they are made from
+# changes.
 #
 # Needs: emscripten, opus-tools, python3-fonttools, python3-brotli, imagemagick,
 # timgm6mb-soundfont, fonts-liberation2 and what the native build needs (scripts/install-deps.sh).
@@ -80,9 +81,10 @@ if ! fresh "$assets/fonts.stamp" "$fonts/LiberationSans-Regular.ttf" "$fonts/Lib
 fi
 
 # The icons the browsers' installers want, drawn from the vector icon.
-if ! fresh "$assets/icons.stamp" web/icon.svg "$0"; then
+icon=data/icons/hicolor/scalable/apps/melvanda.svg
+if ! fresh "$assets/icons.stamp" "$icon" "$0"; then
     for size in 192 512; do
-        convert -background white -density $((size * 6)) web/icon.svg -resize "${size}x$size" \
+        convert -background white -density $((size * 6)) "$icon" -resize "${size}x$size" \
             -strip -colorspace Gray "$assets/icon-$size.png"
     done
     stamped "$assets/icons.stamp"
@@ -91,7 +93,8 @@ fi
 # The site.
 rm -rf "$out"
 mkdir -p "$out/sounds" "$out/fonts"
-cp web/index.html web/style.css web/main.js web/manifest.webmanifest web/icon.svg "$out/"
+cp web/index.html web/style.css web/main.js web/manifest.webmanifest "$out/"
+cp "$icon" "$out/icon.svg"
 cp data/G-Klav.gif data/F-Klav.gif "$out/"
 cp "$module/melvanda.js" "$module/melvanda.wasm" "$out/"
 cp "$assets"/sounds/*.opus "$out/sounds/"
