@@ -682,10 +682,16 @@
       }
       return buffers.get(name);
     }
+    // Four at a time: the rest of the page stays responsive, and a key pressed meanwhile is
+    // fetched and decoded at once, ahead of the queue.
     async function preload(names) {
-      for (const name of names) {
-        await load(name);
-      }
+      const queue = [...names];
+      const worker = async () => {
+        while (queue.length > 0) {
+          await load(queue.shift());
+        }
+      };
+      await Promise.all([worker(), worker(), worker(), worker()]);
     }
     // Resolves when the sound has ended. A context that cannot start (no gesture yet, no audio
     // device) plays nothing, and the program goes on after the sound's length.

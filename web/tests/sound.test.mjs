@@ -33,14 +33,15 @@ function tapAudio() {
 }
 
 // 85 ms of what is heard, taken `delay` ms after the next sound starts: its pitch (Hz, by the
-// normalised autocorrelation) and its level; nothing heard within a second gives null.
+// normalised autocorrelation) and its level; nothing heard within five seconds gives null (a
+// press right after loading waits for its key to be decoded).
 function listen(delay) {
   return new Promise((resolve) => {
     const before = window.heard.started;
     const began = performance.now();
     const poll = () => {
       if (window.heard.started === before) {
-        if (performance.now() - began > 1000) {
+        if (performance.now() - began > 5000) {
           resolve(null);
           return;
         }
