@@ -84,7 +84,10 @@ try {
       }, true);
       const observer = new MutationObserver(() => {
         const t0 = window.pressed;
-        requestAnimationFrame(() => setTimeout(() => window.frames.push(performance.now() - t0), 0));
+        requestAnimationFrame(() => {
+          const begun = performance.now() - t0;
+          setTimeout(() => window.frames.push([performance.now() - t0, begun]), 0);
+        });
       });
       for (const id of ['Label2', 'Label5']) {
         observer.observe(document.getElementById(id), {childList: true, characterData: true, subtree: true});
@@ -96,8 +99,7 @@ try {
       const p = good ? await keyPoint(page, s.whiteKey, s.blackKey) : await keyPoint(page, wrongWhiteKey(s), null);
       await page.mouse.click(p.x, p.y);
       await page.waitForFunction((count) => window.frames.length === count, {}, n + 1);
-      const time = await page.evaluate(() => window.frames.at(-1));
-      (good ? right : wrong).push(time);
+      (good ? right : wrong).push(await page.evaluate(() => window.frames.at(-1)));
     }
     await context.close();
   }
@@ -112,11 +114,16 @@ const total = Number(sent(sizes));
 const moduleKb = Number(sent(module));
 const soundKb = Number(kb(sounds, 'raw'));
 const loadMedian = median(loadTimes);
-const rightMedian = median(right);
-const wrongMedian = median(wrong);
+// [end of the frame's main-thread work, start of the frame] per press.
+const done = (list) => list.map((t) => t[0]);
+const begun = (list) => list.map((t) => t[1]);
+const rightMedian = median(done(right));
+const wrongMedian = median(done(wrong));
+const load = (await import('node:os')).loadavg()[0].toFixed(1);
 console.log(`| browser: the whole site sent with gzip, ${sizes.length} files (KB) | ${total} (${kb(sizes, 'raw')} raw) | goal < 600 | ${ok(total, 600)} |`);
 console.log(`| browser: the module, wasm + JS, with gzip (KB) | ${moduleKb} | goal < 150 | ${ok(moduleKb, 150)} |`);
 console.log(`| browser: the 50 key sounds, Opus (KB) | ${soundKb} | goal < 250 | ${ok(soundKb, 250)} |`);
 console.log(`| browser: load to first complete frame, median of ${loads} (ms) | ${ms(loadMedian)} | goal < 250${desktopStart ? `; desktop start-up ${desktopStart}` : ''} | ${ok(loadMedian, 250)} |`);
-console.log(`| browser: right answer, press to frame with the next note (ms) | median ${ms(rightMedian)}, p90 ${ms(percentile(right, 0.9))} | median < 4${desktopPress ? `; desktop ${desktopPress}` : ''} | ${ok(rightMedian, 4)} |`);
-console.log(`| browser: wrong answer, press to frame with the new count (ms) | median ${ms(wrongMedian)}, p90 ${ms(percentile(wrong, 0.9))} | median < 4 | ${ok(wrongMedian, 4)} |`);
+console.log(`| browser: right answer, press to frame with the next note (ms) | median ${ms(rightMedian)}, p90 ${ms(percentile(done(right), 0.9))}; frame begun ${ms(median(begun(right)))} | median < 4${desktopPress ? `; desktop ${desktopPress}` : ''} | ${ok(rightMedian, 4)} |`);
+console.log(`| browser: wrong answer, press to frame with the new count (ms) | median ${ms(wrongMedian)}, p90 ${ms(percentile(done(wrong), 0.9))}; frame begun ${ms(median(begun(wrong)))} | median < 4 | ${ok(wrongMedian, 4)} |`);
+console.error(`(browser figures taken at a load average of ${load})`);
