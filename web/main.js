@@ -761,6 +761,7 @@
       loadPicture('F-Klav.gif'),
     ]);
     M = module;
+    performance.mark('melvanda-module');
     // Form_Load: the window is on screen; it draws the staff with the treble clef and the
     // range's end notes, the answer panel, and fills the key list.
     M._melvanda_Form_Load();
@@ -770,6 +771,11 @@
     await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     performance.mark('melvanda-first-frame');
     document.documentElement.dataset.ready = 'true';
+    // The offline copy is made after the first frame: its installation fetches the whole site.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(
+          (error) => console.warn('MELVANDA: no offline copy:', error && error.message));
+    }
     const names = [];
     for (let entry = 0; ; ++entry) {
       const pointer = M._melvanda_sound_name(entry);
@@ -796,13 +802,6 @@
     },
     idle: () => !engine.busy,
   };
-
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch(
-          (error) => console.warn('MELVANDA: no offline copy:', error && error.message));
-    });
-  }
 
   start().catch((error) => console.error('MELVANDA could not start:', error));
 })();
