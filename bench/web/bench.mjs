@@ -123,7 +123,7 @@ const load = (await import('node:os')).loadavg()[0].toFixed(1);
 console.log(`| browser: the whole site sent with gzip, ${sizes.length} files (KB) | ${total} (${kb(sizes, 'raw')} raw) | goal < 600 | ${ok(total, 600)} |`);
 console.log(`| browser: the module, wasm + JS, with gzip (KB) | ${moduleKb} | goal < 150 | ${ok(moduleKb, 150)} |`);
 console.log(`| browser: the 50 key sounds, Opus (KB) | ${soundKb} | goal < 250 | ${ok(soundKb, 250)} |`);
-console.log(`| browser: load to first complete frame, median of ${loads} (ms) | ${ms(loadMedian)} | goal < 250${desktopStart ? `; desktop start-up ${desktopStart}` : ''} | ${ok(loadMedian, 250)} |`);
+console.log(`| browser: load to first complete frame, median of ${loads} (ms) | ${ms(loadMedian)} (fastest ${ms(Math.min(...loadTimes))}) | goal < 250${desktopStart ? `; desktop start-up ${desktopStart}` : ''} | ${ok(loadMedian, 250)} |`);
 console.log(`| browser: right answer, press to frame with the next note (ms) | median ${ms(rightMedian)}, p90 ${ms(percentile(done(right), 0.9))}; frame begun ${ms(median(begun(right)))} | median < 4${desktopPress ? `; desktop ${desktopPress}` : ''} | ${ok(rightMedian, 4)} |`);
 console.log(`| browser: wrong answer, press to frame with the new count (ms) | median ${ms(wrongMedian)}, p90 ${ms(percentile(done(wrong), 0.9))}; frame begun ${ms(median(begun(wrong)))} | median < 4 | ${ok(wrongMedian, 4)} |`);
 console.error(`(browser figures taken at a load average of ${load})`);
