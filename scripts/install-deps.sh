@@ -17,6 +17,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base
+    # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd)
+    jackd2 libasound2-plugins
     # redrawing the clef pictures (tools/make-clefs) and checking the desktop entry
     lilypond-fonts desktop-file-utils
     # building the Debian package (scripts/package.sh): dpkg-dev, binutils

@@ -653,7 +653,8 @@
         }
         const buffer = shaped(await decode(bytes));
         if (!buffer) {
-          console.warn(`MELVANDA: ${name}.wav is silent; the piano sound is used`);
+          const why = M.UTF8ToString(M._melvanda_recording_error());
+          console.warn(`MELVANDA: ${name}.wav ${why}; the piano sound is used`);
         }
         return buffer;
       } catch (error) {

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "exercise/answer.h"
@@ -21,6 +22,7 @@ melvanda::WebWindow& window() {
 }
 
 std::vector<float> recording;
+std::string recordingError;
 
 }  // namespace
 
@@ -56,7 +58,7 @@ EMSCRIPTEN_KEEPALIVE void melvanda_paint(int canvas) {
 
 // A recording decoded by the browser (interleaved samples at the page's rate) made a key sound
 // the way the desktop makes one of a WAV file. Returns the sound's samples, `*frames` long (0
-// for a silent recording), valid until the next call.
+// for a refused recording, see melvanda_recording_error), valid until the next call.
 EMSCRIPTEN_KEEPALIVE const float* melvanda_shape_recording(const float* samples, int frames,
                                                            int channels, int rate,
                                                            int* shapedFrames) {
@@ -64,10 +66,16 @@ EMSCRIPTEN_KEEPALIVE const float* melvanda_shape_recording(const float* samples,
                                         static_cast<unsigned>(channels)};
     melvanda::SoundClip clip{format.rate, format.channels,
                              std::vector<float>(samples, samples + frames * channels)};
-    const auto sound = melvanda::recordingKeySound(std::move(clip), format);
+    recordingError.clear();
+    const auto sound = melvanda::recordingKeySound(std::move(clip), format, recordingError);
     recording = sound ? sound->samples : std::vector<float>();
     *shapedFrames = channels > 0 ? static_cast<int>(recording.size()) / channels : 0;
     return recording.data();
+}
+
+// Why the last recording was refused, in a few words to follow its file name.
+EMSCRIPTEN_KEEPALIVE const char* melvanda_recording_error() {
+    return recordingError.c_str();
 }
 
 // The exercise as the page's tests and benchmark read it: running, right and wrong counts, note
