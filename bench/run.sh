@@ -72,6 +72,8 @@ $(bash bench/idle/idle.sh build/release/src/melvanda)
 | MIDI key to the frame with the verdict, over jackd | not measured yet: comes with the MIDI input (bench/midi/) | | |
 | browser: site size, load to first frame, press to verdict frame | not measured yet: comes with the browser build (bench/web/) | | |
 TABLE
+bash scripts/build-web.sh build/site >/dev/null
+node bench/web/bench.mjs build/site "$start_program" "$right_median"
 echo
 echo "Load average before the run: $load_before; after it: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)," \

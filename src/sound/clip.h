@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,16 @@ void trimLeadingSilence(SoundClip& clip);
 // KeySoundPeakDbfs, then the silence. Non-finite samples become zero. A silent clip keeps its
 // silence at that length.
 void shapeKeySound(SoundClip& clip, bool fadeIn);
+
+// A recording whose peak, once any DC offset is removed, stays below this is silence or noise,
+// not a key: a struck key recorded on purpose peaks some 40 dB higher, and raising -60 dBFS to
+// the key sounds' level would raise the recording's noise by more than 50 dB into a hiss.
+inline constexpr double RecordingFloorDbfs = -60.0;
+
+// A key sound from a decoded recording, whatever decoded it: DC offset removed, refused when
+// below RecordingFloorDbfs, leading silence dropped, converted to the output format and shaped
+// like every key sound. A refused recording gives nothing and `error` says why in a few words.
+std::optional<SoundClip> recordingKeySound(SoundClip clip, OutputFormat format, std::string& error);
 
 // Largest absolute sample value.
 float peakOf(const SoundClip& clip);

@@ -72,22 +72,6 @@ bool looksLikeWav(std::span<const unsigned char> bytes) {
 }
 
 // Whether the clip is silence or noise rather than a key, with `error` saying so.
-bool belowFloor(const SoundClip& clip, std::string& error) {
-    const float peak = peakOf(clip);
-    if (peak >= std::pow(10.0f, static_cast<float>(RecordingFloorDbfs) / 20.0f)) {
-        return false;
-    }
-    if (peak <= 0.0f) {
-        error = "is silent";
-    } else {
-        char level[64];
-        std::snprintf(level, sizeof level, "peaks at %.0f dBFS, below %.0f dBFS",
-                      20.0 * std::log10(peak), RecordingFloorDbfs);
-        error = std::string("is only noise or silence (") + level + ")";
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<SoundClip> decodeWav(std::span<const unsigned char> bytes, double maxSeconds,
@@ -162,26 +146,7 @@ std::optional<SoundClip> wavKeySound(std::span<const unsigned char> bytes, Outpu
     if (!clip) {
         return std::nullopt;
     }
-    // The offset goes first: it would hide silence from the floor below, and lift the threshold
-    // of the trimming.
-    removeDcOffset(*clip);
-    if (belowFloor(*clip, error)) {
-        return std::nullopt;
-    }
-    trimLeadingSilence(*clip);
-    // Converting only what will be heard (plus the filter's reach) bounds the work.
-    const auto keep = static_cast<std::size_t>(std::ceil(KeySoundSeconds * clip->rate)) + 64;
-    if (clip->frames() > keep) {
-        clip->samples.resize(keep * clip->channels);
-    }
-    SoundClip out = convertClip(*clip, format);
-    // What was loud may lie above the output's frequency range, or after the half second kept.
-    removeDcOffset(out);
-    if (belowFloor(out, error)) {
-        return std::nullopt;
-    }
-    shapeKeySound(out, true);
-    return out;
+    return recordingKeySound(std::move(*clip), format, error);
 }
 
 std::optional<SoundClip> loadWavKeySound(const std::filesystem::path& path, OutputFormat format,

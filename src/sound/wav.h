@@ -22,14 +22,8 @@ inline constexpr std::uintmax_t MaxWavFileBytes = 64u << 20;
 std::optional<SoundClip> decodeWav(std::span<const unsigned char> bytes, double maxSeconds,
                                    std::string& error);
 
-// A recording whose peak, once any DC offset is removed, stays below this is silence or noise,
-// not a key: a struck key recorded on purpose peaks some 40 dB higher, and raising -60 dBFS to
-// the key sounds' level would raise the recording's noise by more than 50 dB into a hiss.
-inline constexpr double RecordingFloorDbfs = -60.0;
-
-// A finished key sound from a WAV file's bytes: decoded, DC offset removed, refused when below
-// RecordingFloorDbfs, leading silence dropped, converted to the output format and shaped like
-// every key sound.
+// A finished key sound from a WAV file's bytes: decoded, then made a key sound as every
+// recording is (recordingKeySound).
 std::optional<SoundClip> wavKeySound(std::span<const unsigned char> bytes, OutputFormat format,
                                      std::string& error);
 
