@@ -70,7 +70,6 @@ $fluidr3_row
 | memory the sound service adds, all keys cached (MiB) | $sound_mem | | |
 $(bash bench/idle/idle.sh build/release/src/melvanda)
 | MIDI key to the frame with the verdict, over jackd | not measured yet: comes with the MIDI input (bench/midi/) | | |
-| browser: site size, load to first frame, press to verdict frame | not measured yet: comes with the browser build (bench/web/) | | |
 TABLE
 bash scripts/build-web.sh build/site >/dev/null
 node bench/web/bench.mjs build/site "$start_program" "$right_median"
