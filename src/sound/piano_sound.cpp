@@ -272,7 +272,14 @@ void PianoSound::work() {
                 };
                 std::for_each(requests_.begin(), requests_.end(), add);
                 requests_.clear();
-                // play() asks for a sound only while a device is open.
+                // play() asks for a sound only while a device is open: one that opened late
+                // sets the format instead of the first.
+                if (!deviceOpened && !wanted.empty() && link_) {
+                    std::lock_guard linkLock(link_->mutex);
+                    if (link_->state == Link::State::Open) {
+                        renderFormat_ = link_->format;
+                    }
+                }
                 deviceOpened = deviceOpened || !wanted.empty();
                 if (deviceOpened) {
                     std::for_each(ahead.begin(), ahead.end(), add);
