@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     if (program.empty() || bare.empty() || label.empty()) {
         return 1;
     }
-    const char* otherSoundFonts = argc > 2 ? argv[2] : nullptr;
+    const char* otherSoundFonts = argc > 2 && *argv[2] != '\0' ? argv[2] : nullptr;
     long long unused = 0;
     const long long programKb = run(PROBE_PATH, "memory", "peak-kb", &unused);
     const long long bareKb = run(BARE_PATH, "memory", "peak-kb", &unused);
