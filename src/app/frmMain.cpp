@@ -388,7 +388,61 @@ void frmMain::optVisa_Click(int) {
 }
 
 void frmMain::Picture2_MouseDown(int, int, float x, float y) {
-    session_->answer(panel_.keyAt(x, y));
+    judge(panel_.keyAt(x, y));
+    answerWaitingMidiKeys();
+}
+
+void frmMain::Picture2_MidiNoteOn(int note) {
+    if (blocked_) {
+        return;
+    }
+    waitingMidiKeys_.push_back(note);
+    answerWaitingMidiKeys();
+}
+
+void frmMain::judge(const ClickedKey& key) {
+    // The session lets pending events run while it judges (and while a sound plays); a MIDI key
+    // delivered meanwhile waits for its turn instead of being judged inside this one.
+    ++answering_;
+    session_->answer(key);
+    --answering_;
+}
+
+void frmMain::answerWaitingMidiKeys() {
+    while (answering_ == 0 && !waitingMidiKeys_.empty()) {
+        const int note = waitingMidiKeys_.front();
+        waitingMidiKeys_.pop_front();
+        // Outside an exercise a key the panel does not have has no sound to play.
+        if (isPanelMidiKey(note) || state().ExerciseRunning != 0) {
+            judge(keyOfMidiNote(note));
+        }
+    }
+}
+
+bool frmMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked) {
+        // Clicks that wait while a box opens are dropped by the toolkit; so are MIDI keys.
+        blocked_ = true;
+        waitingMidiKeys_.clear();
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        blocked_ = false;
+    }
+    return QMainWindow::event(event);
+}
+
+void frmMain::setMidiKeyboards(const std::vector<std::string>& names) {
+    QString text;
+    if (!names.empty()) {
+        QStringList list;
+        for (const std::string& name : names) {
+            list << QString::fromStdString(name);
+        }
+        text = (names.size() == 1 ? QStringLiteral("Ansluten MIDI-klaviatur: ")
+                                  : QStringLiteral("Anslutna MIDI-klaviaturer: ")) +
+               list.join(QStringLiteral(", "));
+    }
+    Picture2->setToolTip(text);
+    Picture2->setAccessibleDescription(text);
 }
 
 void frmMain::mnuAvsluta_Click() {

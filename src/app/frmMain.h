@@ -7,8 +7,10 @@
 
 #include <QMainWindow>
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exercise/session.h"
 #include "panel/panel.h"
@@ -62,6 +64,14 @@ class frmMain : public QMainWindow, private ExerciseView {
     void Option1_Click(int index);
     void optVisa_Click(int index);
     void Picture2_MouseDown(int button, int shift, float x, float y);
+    // A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C): it answers
+    // as a press on the panel's key of that pitch. Keys are judged one by one in the order they
+    // come, each once the answer before it, a click's or a key's, has finished; while a message
+    // box is open they are lost, as clicks on the window are.
+    void Picture2_MidiNoteOn(int note);
+    // The MIDI keyboards now connected, named in the answer panel's tooltip and accessible
+    // description.
+    void setMidiKeyboards(const std::vector<std::string>& names);
     void mnuAvsluta_Click();
     void mnuInformation_Click();
     void mnuOm_Click();
@@ -100,6 +110,9 @@ class frmMain : public QMainWindow, private ExerciseView {
     QAction* mnuSep0;
     QAction* mnuOm;
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     void createControls();
     void createActions();
@@ -114,6 +127,8 @@ class frmMain : public QMainWindow, private ExerciseView {
     void noteCountRefused() override;
 
     int selectedDisplayMode() const;
+    void judge(const ClickedKey& key);
+    void answerWaitingMidiKeys();
 
     struct OwnedServices;
     std::unique_ptr<OwnedServices> owned_;
@@ -124,6 +139,10 @@ class frmMain : public QMainWindow, private ExerciseView {
     Staff staff_;
     AnswerPanel panel_;
     std::unique_ptr<ExerciseSession> session_;
+    // MIDI keys that came while an answer was being judged, in their order.
+    std::deque<int> waitingMidiKeys_;
+    int answering_ = 0;
+    bool blocked_ = false;  // a modal box is open over the window
 };
 
 }  // namespace melvanda

@@ -4,9 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/frmMain.h"
+#include "midi/midi_input.h"
+#include "midi/system_midi.h"
 #include "qt/first_frame.h"
+#include "qt/midi_listener.h"
 #include "sound/piano_sound.h"
 
 namespace {
@@ -38,9 +44,30 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     defaultHandler(type, context, message);
 }
 
+// --midi=all|none|TEXT; every other argument is left to the toolkit.
+melvanda::MidiPortChoice midiChoice(int argc, char** argv) {
+    melvanda::MidiPortChoice choice;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--midi" || argument.starts_with("--midi=")) {
+            const auto parsed = melvanda::parseMidiOption(
+                argument == "--midi" ? std::string_view() : argument.substr(7));
+            if (!parsed) {
+                std::fprintf(stderr,
+                             "melvanda: the option '--midi' needs a value: all, none or part of "
+                             "a MIDI input's name (--midi=TEXT)\n");
+                std::exit(2);
+            }
+            choice = *parsed;
+        }
+    }
+    return choice;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const melvanda::MidiPortChoice midi = midiChoice(argc, argv);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool xcb = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
     const char* display = std::getenv("DISPLAY");
@@ -55,14 +82,27 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
 
     melvanda::frmMain window;
-    // The sound service opens the device and renders every key in the background; it starts
-    // once the first frame is on screen, so that none of that delays it.
+    // The sound service opens the device and renders every key in the background, and the MIDI
+    // service looks for keyboards on a thread of its own; both start once the first frame is on
+    // screen, so that none of that delays it.
     std::unique_ptr<melvanda::PianoSound> sound;
+    melvanda::QtMidiListener midiListener(
+        &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
+        [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
+    std::unique_ptr<melvanda::MidiInput> midiInput;
     melvanda::afterFirstFrame(&window, [&] {
         sound = std::make_unique<melvanda::PianoSound>();
         window.setSoundPlayer(sound.get());
+        if (midi.kind != melvanda::MidiPortChoice::Kind::None) {
+            melvanda::MidiInputOptions options;
+            options.ports = midi;
+            midiInput = std::make_unique<melvanda::MidiInput>(
+                [] { return melvanda::openSystemMidi(); }, midiListener, options);
+            midiInput->start();
+        }
     });
     const int status = QApplication::exec();
+    midiInput.reset();
     window.setSoundPlayer(nullptr);
     return status;
 }
