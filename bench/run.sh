@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds MELVANDA in Release and measures it against the toolkit's floor, printing one table:
-# start-up beside a bare Qt Widgets window, answering latency, the key sounds, and memory.
+# start-up beside a bare Qt Widgets window, answering latency, the key sounds, memory, and MIDI
+# keys over JACK beside JACK's own delivery (bench/midi/run.sh).
 # The window runs on a private Xvfb; ALSA's default device is the null device, which takes the
 # sounds as fast as they come, so the sound figures are the program's own.
 #
@@ -12,7 +13,8 @@ clicks=${2:-1000}
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
-    --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench >/dev/null
+    --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
+    melvanda midi_bench jack_keys >/dev/null
 
 . scripts/xvfb-lib.sh
 work=$(mktemp -d)
@@ -26,6 +28,7 @@ bin=build/release/bench
 "$bin/startup/bench_startup" "$runs" >"$work/startup.txt"
 "$bin/answer/answer_bench" "$clicks" >"$work/answer.txt"
 "$bin/sound/sound_bench" default >"$work/sound.txt"
+bash bench/midi/run.sh build/release >"$work/midi.txt" 2>"$work/midi-detail.txt"
 
 # field <file> <line pattern> <word after which the number stands>
 field() { grep -m1 -- "$2" "$1" | sed -E "s/.*$3 +([0-9.]+).*/\1/"; }
@@ -54,6 +57,7 @@ cat <<TABLE
 | play call to first sample, cached (ms) | $cached_play | ≤ 1 | $(ok "$cached_play" 1) |
 | peak memory after 20 notes with sound (MB) | $mem_program (+$mem_diff) | bare window $mem_bare; goal ≤ +40 | $(ok "$mem_diff" 40) |
 | memory the sound service adds, all keys cached (MiB) | $sound_mem | | |
+$(cat "$work/midi.txt")
 TABLE
 echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)," \

@@ -49,7 +49,7 @@ jackd_start() {
 jackd_stop() {
     if [ -n "$jackd_pid" ]; then
         kill "$jackd_pid" 2>/dev/null
-        wait "$jackd_pid" 2>/dev/null
+        wait "$jackd_pid" 2>/dev/null || true
         jackd_pid=
     fi
     return 0
