@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/frmMain.h"
 #include "midi/midi_input.h"
 #include "midi/system_midi.h"
@@ -44,33 +45,25 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     defaultHandler(type, context, message);
 }
 
-// --midi=all|none|TEXT; every other argument is left to the toolkit.
-melvanda::MidiPortChoice midiChoice(int argc, char** argv) {
-    melvanda::MidiPortChoice choice;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--midi" || argument.starts_with("--midi=")) {
-            const auto parsed = melvanda::parseMidiOption(
-                argument == "--midi" ? std::string_view() : argument.substr(7));
-            if (!parsed) {
-                std::fprintf(stderr,
-                             "melvanda: the option '--midi' needs a value: all, none or part of "
-                             "a MIDI input's name (--midi=TEXT)\n");
-                std::exit(2);
-            }
-            choice = *parsed;
-        }
-    }
-    return choice;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const melvanda::MidiPortChoice midi = midiChoice(argc, argv);
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const melvanda::CommandLine commandLine =
+        melvanda::parseCommandLine({argv, static_cast<std::size_t>(argc)});
+    if (commandLine.exitStatus) {
+        return melvanda::finishWithoutWindow(commandLine);
+    }
+    const std::optional<melvanda::MidiPortChoice> midi =
+        melvanda::parseMidiOption(commandLine.value("midi", "all"));
+    if (!midi) {
+        std::fprintf(stderr,
+                     "melvanda: the option '--midi' needs all, none or a part of a MIDI "
+                     "keyboard's name; see 'melvanda --help'\n");
+        return 2;
+    }
+    const char* platform = commandLine.value("platform", std::getenv("QT_QPA_PLATFORM"));
     const bool xcb = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
-    const char* display = std::getenv("DISPLAY");
+    const char* display = commandLine.value("display", std::getenv("DISPLAY"));
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (xcb && (!display || !*display) && (!wayland || !*wayland)) {
         noDisplay();
@@ -93,9 +86,9 @@ int main(int argc, char** argv) {
     melvanda::afterFirstFrame(&window, [&] {
         sound = std::make_unique<melvanda::PianoSound>();
         window.setSoundPlayer(sound.get());
-        if (midi.kind != melvanda::MidiPortChoice::Kind::None) {
+        if (midi->kind != melvanda::MidiPortChoice::Kind::None) {
             melvanda::MidiInputOptions options;
-            options.ports = midi;
+            options.ports = *midi;
             midiInput = std::make_unique<melvanda::MidiInput>(
                 [] { return melvanda::openSystemMidi(); }, midiListener, options);
             midiInput->start();
