@@ -3,7 +3,7 @@
 #   jack_private_shm SCRIPT [ARG...]
 #                       runs SCRIPT again in a mount namespace of its own with a fresh tmpfs on
 #                       /dev/shm, unless it already runs in one, and does not come back when it
-#                       does. JACK keeps a registry of servers and a database per user in
+#                       does; returns 1 where no mount namespace can be made. JACK keeps a registry of servers and a database per user in
 #                       /dev/shm that a server ending elsewhere can remove or spoil; in a private
 #                       /dev/shm servers of parallel tests never meet.
 #   jackd_start DIR PERIOD
@@ -24,6 +24,7 @@ jack_private_shm() {
     fi
     local unshare=(unshare -m --propagation private)
     [ "$(id -u)" -ne 0 ] && unshare=(unshare -r -m --propagation private)
+    "${unshare[@]}" true 2>/dev/null || return 1
     MELVANDA_PRIVATE_SHM=1 exec "${unshare[@]}" bash "$script" "$@"
 }
 
