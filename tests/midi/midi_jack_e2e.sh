@@ -158,11 +158,13 @@ readonly LAMP_X=765 LAMP_Y=120 SOUND_X=20 SOUND_Y=83 COUNT_X=136 COUNT_Y=516 STA
 readonly SMALL_TREBLE_X=60 SMALL_TREBLE_Y=20
 click "$SOUND_X" "$SOUND_Y" # "Ljud" off: wrong keys sound no more
 click "$COUNT_X" "$COUNT_Y" && timeout 5 xdotool key --delay 20 ctrl+a 1
+before=$(counts)
 click "$START_X" "$START_Y"
-for _ in $(seq 100); do
-    [ "$(pixel "$LAMP_X" "$LAMP_Y")" = 255,255,255 ] && break
+for _ in $(seq 250); do
+    [ "$(counts)" != "$before" ] && break # the counts show 0
     sleep 0.02
 done
+[ "$(counts)" != "$before" ] || fail "the exercise did not start"
 
 # Nothing of this may count: velocity-0 note-ons, note-offs, a pedal, a program change.
 ignored=()
@@ -185,6 +187,7 @@ say connected late 5
 log "connected to \"late\" (plugged in while running) after ${reply#connected } ms"
 say send late 0x90 61 100 ";" 0x90 66 100 ";" 0x90 70 100
 wrong=$((wrong + 3))
+stable || fail "the counts did not settle after the chord"
 
 # The keys one at a time, from both keyboards in turn.
 ended=
