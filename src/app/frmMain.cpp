@@ -306,7 +306,7 @@ void frmMain::createMenus() {
 }
 
 void frmMain::Form_Load() {
-    ReleaseDate = "2002-02-05";
+    ReleaseDate = MELVANDA_RELEASE_DATE;
     move(0, 0);
     staff_.NoteX = 7000;
     show();
