@@ -8,7 +8,8 @@
 #   - midi_bench: key sent to the frame with the verdict on the real window, beside JACK's own
 #     delivery to a bare client in the same run; and a keyboard plugged in until it is heard;
 #   - the program's idle CPU with the MIDI service listening to one keyboard and no key pressed,
-#     beside an idle JACK client with one MIDI port, the floor any JACK MIDI program pays.
+#     beside an idle JACK client with one MIDI port, the floor any JACK MIDI program pays (JACK
+#     wakes every client that has a port in every period).
 # Then, without any MIDI system, the program's idle CPU with the MIDI service looking for one,
 # beside --midi=none. Needs a display (DISPLAY, QT_QPA_PLATFORM) as bench/run.sh sets it up.
 set -euo pipefail
@@ -34,15 +35,24 @@ trap cleanup EXIT
 
 # cpu_ns PID: nanoseconds on a CPU, all threads of the process.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum + 0 }'; }
-# idle_percent PID...: each process's CPU over the idle time, in per cent of one core.
+# idle_percent PID...: each process's CPU while idle, in per cent of one core: the median of five
+# spells that share the idle seconds (other work on the machine comes in bursts).
 idle_percent() {
-    local before=() pid i=0
-    for pid in "$@"; do before+=("$(cpu_ns "$pid")"); done
-    sleep "$seconds"
-    for pid in "$@"; do
-        awk -v a="${before[$i]}" -v b="$(cpu_ns "$pid")" -v s="$seconds" \
-            'BEGIN { printf "%.3f\n", (b - a) / (s * 1e7) }'
-        i=$((i + 1))
+    local spell before=() all=() pid i
+    spell=$(awk -v s="$seconds" 'BEGIN { print s / 5 }')
+    for _ in 1 2 3 4 5; do
+        before=()
+        for pid in "$@"; do before+=("$(cpu_ns "$pid")"); done
+        sleep "$spell"
+        i=0
+        for pid in "$@"; do
+            all[$i]+="$(awk -v a="${before[$i]}" -v b="$(cpu_ns "$pid")" -v s="$spell" \
+                'BEGIN { printf "%.3f", (b - a) / (s * 1e7) }') "
+            i=$((i + 1))
+        done
+    done
+    for i in "${!all[@]}"; do
+        tr ' ' '\n' <<<"${all[$i]}" | grep . | sort -n | sed -n 3p
     done
 }
 start_program() {

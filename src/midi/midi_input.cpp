@@ -132,16 +132,29 @@ void MidiInput::run() {
     for (;;) {
         poll();
         std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, options_.pollInterval, [this] { return stopping_; })) {
+        wake_.wait_for(lock, options_.pollInterval, [this] { return stopping_ || woken_; });
+        if (stopping_) {
             return;
         }
+        woken_ = false;
     }
+}
+
+void MidiInput::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
 }
 
 void MidiInput::poll() {
     if (!backendMade_) {
         backendMade_ = true;
         backend_ = makeBackend_();
+        if (backend_) {
+            backend_->watchPorts([this] { wake(); });
+        }
     }
     std::vector<std::string> wanted;
     if (backend_) {

@@ -38,6 +38,9 @@ class MidiBackend {
     virtual bool open(const std::string& port, Receiver receive) = 0;
     // Once it returns, `receive` of that port is not called again.
     virtual void close(const std::string& port) = 0;
+    // Where the system tells of ports that come and go, `changed` is called (on any thread)
+    // when they do, so that the list is looked at without waiting for the next look.
+    virtual void watchPorts(std::function<void()> changed) { (void)changed; }
 };
 
 // Which ports to listen to: --midi=all (the default), --midi=none, or --midi=TEXT for the ports
@@ -89,8 +92,8 @@ struct MidiInputOptions {
     MidiPortChoice ports;
     // The name of the program's own ports on the MIDI system.
     std::string clientName = "MELVANDA";
-    // How often the port list is looked at: a keyboard plugged in is heard within this, and
-    // the time to open it.
+    // How often the port list is looked at where the MIDI system does not tell of new ports: a
+    // keyboard plugged in is heard within this, and the time to open it.
     std::chrono::milliseconds pollInterval{500};
     // Where the one line about a --midi=TEXT that matches no port goes; null means std::cerr.
     std::ostream* log = nullptr;
@@ -120,6 +123,7 @@ class MidiInput {
   private:
     void run();
     void closeAll();
+    void wake();
 
     BackendFactory makeBackend_;
     MidiKeyListener& listener_;
@@ -131,6 +135,7 @@ class MidiInput {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool woken_ = false;  // the backend told of a change in the ports
     std::thread thread_;
 };
 

@@ -38,9 +38,11 @@ struct Libraries {
     decltype(&::rtmidi_open_port) open_port;
     decltype(&::jack_client_open) jack_client_open;
     decltype(&::jack_client_close) jack_client_close;
+    decltype(&::jack_activate) jack_activate;
     decltype(&::jack_get_ports) jack_get_ports;
     decltype(&::jack_free) jack_free;
     decltype(&::jack_on_shutdown) jack_on_shutdown;
+    decltype(&::jack_set_port_registration_callback) jack_set_port_registration_callback;
     decltype(&::jack_set_error_function) jack_set_error_function;
     decltype(&::jack_set_info_function) jack_set_info_function;
 };
@@ -67,9 +69,12 @@ const Libraries* libraries() {
               bind(rtmidi, "rtmidi_open_port", l.open_port) &&
               bind(jack, "jack_client_open", l.jack_client_open) &&
               bind(jack, "jack_client_close", l.jack_client_close) &&
+              bind(jack, "jack_activate", l.jack_activate) &&
               bind(jack, "jack_get_ports", l.jack_get_ports) &&
               bind(jack, "jack_free", l.jack_free) &&
               bind(jack, "jack_on_shutdown", l.jack_on_shutdown) &&
+              bind(jack, "jack_set_port_registration_callback",
+                   l.jack_set_port_registration_callback) &&
               bind(jack, "jack_set_error_function", l.jack_set_error_function) &&
               bind(jack, "jack_set_info_function", l.jack_set_info_function))) {
             return std::nullopt;
@@ -210,13 +215,16 @@ bool jackServerMayRun() {
            access((std::string(runtime) + "/pipewire-0").c_str(), F_OK) == 0;
 }
 
-// The ports are listed by a JACK client of this file's own that is never activated, so that it
-// is not woken every period as RtMidi's clients are; it also notices when the server goes.
+// The ports are listed by a JACK client of this file's own. It has no process callback, so the
+// server never wakes it in a period as it wakes RtMidi's clients; it is activated only to be told
+// of ports that come and go. It also notices when the server goes.
 class JackMidi final : public RtMidiBackend {
   public:
     explicit JackMidi(std::string clientName)
         : RtMidiBackend(RTMIDI_API_UNIX_JACK, clientName), clientName_(std::move(clientName)) {}
     ~JackMidi() override { disconnect(); }
+
+    void watchPorts(std::function<void()> changed) override { changed_ = std::move(changed); }
 
     std::optional<std::vector<std::string>> inputPorts() override {
         if (client_ != nullptr && serverGone_) {
@@ -255,9 +263,21 @@ class JackMidi final : public RtMidiBackend {
             return false;
         }
         serverGone_ = false;
-        lib.jack_on_shutdown(
-            client_, [](void* self) { static_cast<JackMidi*>(self)->serverGone_ = true; }, this);
+        lib.jack_on_shutdown(client_, &JackMidi::gone, this);
+        // JACK calls this on its own thread, where it must not be asked for anything.
+        lib.jack_set_port_registration_callback(client_, &JackMidi::portsChanged, this);
+        lib.jack_activate(client_);
         return true;
+    }
+
+    static void gone(void* self) {
+        static_cast<JackMidi*>(self)->serverGone_ = true;
+        portsChanged(0, 0, self);
+    }
+    static void portsChanged(jack_port_id_t, int, void* self) {
+        if (const auto& changed = static_cast<JackMidi*>(self)->changed_) {
+            changed();
+        }
     }
 
     void disconnect() {
@@ -268,6 +288,7 @@ class JackMidi final : public RtMidiBackend {
     }
 
     std::string clientName_;
+    std::function<void()> changed_;
     jack_client_t* client_ = nullptr;
     std::atomic<bool> serverGone_{false};
     bool tried_ = false;

@@ -2,6 +2,7 @@
 
 // A MIDI system for tests: the ports and messages are whatever the test says.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,11 +23,16 @@ struct FakeMidiSystem {
     std::map<std::string, MidiBackend::Receiver> open;
     std::vector<std::string> opened;
     std::vector<std::string> closed;
+    std::function<void()> changed;  // what the service asked to be told of changes with
     std::mutex mutex;  // for a test that changes the ports while the service's thread runs
 
     void setPorts(std::vector<std::string> now) {
         std::lock_guard lock(mutex);
         ports = std::move(now);
+    }
+    bool watched() {
+        std::lock_guard lock(mutex);
+        return static_cast<bool>(changed);
     }
 
     void send(const std::string& port, std::vector<std::uint8_t> bytes) {
@@ -52,6 +58,10 @@ class FakeMidiBackend : public MidiBackend {
     void close(const std::string& port) override {
         system_->open.erase(port);
         system_->closed.push_back(port);
+    }
+    void watchPorts(std::function<void()> changed) override {
+        std::lock_guard lock(system_->mutex);
+        system_->changed = std::move(changed);
     }
 
   private:

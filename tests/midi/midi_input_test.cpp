@@ -263,6 +263,28 @@ TEST(MidiInput, ItsThreadFindsPortsByItselfAndClosesThemAtTheEnd) {
     EXPECT_TRUE(system->open.empty());
 }
 
+TEST(MidiInput, APortTheSystemTellsOfIsOpenedWithoutWaitingForTheNextLook) {
+    RecordingListener listener;
+    std::ostringstream log;
+    auto system = std::make_shared<FakeMidiSystem>();
+    MidiInputOptions options = optionsFor({}, log);
+    options.pollInterval = std::chrono::hours(1);
+    MidiInput input([system] { return std::make_unique<FakeMidiBackend>(system); }, listener,
+                    options);
+    input.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!system->watched() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(system->watched()) << "the service did not ask to be told";
+    system->setPorts({usb});
+    system->changed();
+    while (input.openPorts().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(input.openPorts(), std::vector<std::string>{usb});
+}
+
 TEST(MidiOption, AllNoneOrText) {
     EXPECT_EQ(parseMidiOption("all")->kind, MidiPortChoice::Kind::All);
     EXPECT_EQ(parseMidiOption("none")->kind, MidiPortChoice::Kind::None);

@@ -69,6 +69,9 @@ trap stop EXIT
 
 fail() {
     echo "midi_jack_e2e: FAIL: $*" >&2
+    if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "midi_jack_e2e: the X server ($DISPLAY) had ended" >&2
+    fi
     for f in program.log jackd.log keys.log xvfb.log display; do
         if [ -s "$work/$f" ]; then
             echo "--- $f ---" >&2
@@ -93,7 +96,9 @@ say() {
 }
 say port early
 
-xvfb_start "$work" -fbdir "$work" || fail "no X server"
+# -nopn: a display number where another server (one that is just ending) still holds one of
+# the sockets is passed over, instead of being shared with it.
+xvfb_start "$work" -nopn -fbdir "$work" || fail "no X server"
 cat >"$work/capture.conf" <<CONF
 pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
 CONF
