@@ -96,9 +96,7 @@ say() {
 }
 say port early
 
-# -nopn: a display number where another server (one that is just ending) still holds one of
-# the sockets is passed over, instead of being shared with it.
-xvfb_start "$work" -nopn -fbdir "$work" || fail "no X server"
+xvfb_start "$work" -fbdir "$work" || fail "no X server"
 cat >"$work/capture.conf" <<CONF
 pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
 CONF
