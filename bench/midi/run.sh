@@ -8,8 +8,8 @@
 #   - midi_bench: key sent to the frame with the verdict on the real window, beside JACK's own
 #     delivery to a bare client in the same run; and a keyboard plugged in until it is heard;
 #   - the program's idle CPU with the MIDI service listening to one keyboard and no key pressed,
-#     beside an idle JACK client with one MIDI port, the floor any JACK MIDI program pays (JACK
-#     wakes every client that has a port in every period).
+#     beside an idle JACK client with one MIDI input port, the floor any program listening to
+#     JACK MIDI pays (JACK wakes every client with a process callback in every period).
 # Then, without any MIDI system, the program's idle CPU with the MIDI service looking for one,
 # beside --midi=none. Needs a display (DISPLAY, QT_QPA_PLATFORM) as bench/run.sh sets it up.
 set -euo pipefail
@@ -67,16 +67,16 @@ stop_all() {
     done
     pids=()
 }
-# keyboard NAME PORT FD: a jack_keys client named NAME with one port PORT, fed on descriptor FD;
-# its PID in keyboard_pid.
-keyboard() {
+# jack_client NAME COMMAND FD: a jack_keys client named NAME, given COMMAND ("port out" for a
+# keyboard, "input in" for a listener), then fed on descriptor FD; its PID in client_pid.
+jack_client() {
     rm -f "$work/$1.in"
     mkfifo "$work/$1.in"
     "$build/tests/midi/jack_keys" "$1" <"$work/$1.in" >"$work/$1.out" 2>&1 &
     pids+=($!)
-    keyboard_pid=$!
+    client_pid=$!
     eval "exec $3>\"\$work/\$1.in\""
-    echo "port $2" >&"$3"
+    echo "$2" >&"$3"
 }
 field() { sed -nE "s/^$2 +median +([0-9.]+) ms +p99 +([0-9.]+) ms.*/\\$3/p" "$1"; }
 settled=3 # seconds for the program's start-up work (the key sounds) to finish
@@ -86,16 +86,22 @@ for period in 64 256; do
     jackd_start "$work" "$period"
     "$build/bench/midi/midi_bench" "$keys" >"$work/bench.txt"
     cat "$work/bench.txt" >&2
+    # A fresh server: without real-time scheduling on a busy machine, a client closing at a
+    # small period (as the plugged-in keyboards do) can leave jackd waiting on it for good.
+    jackd_stop
+    jackd_start "$work" "$period"
 
-    keyboard keys out 5
-    keyboard floor idle 6
-    floor=$keyboard_pid
+    jack_client keys "port out" 5
+    jack_client floor "input in" 6
+    floor=$client_pid
     start_program
-    for _ in $(seq 200); do
-        jack_lsp -c "keys:out" 2>/dev/null | grep -q MELVANDA && break
+    # Asked of the keyboard itself: every other client that comes and goes disturbs the server.
+    echo "connected out 10" >&5
+    for _ in $(seq 220); do
+        grep -q '^connected' "$work/keys.out" && break
         sleep 0.05
     done
-    jack_lsp -c "keys:out" | grep -q MELVANDA || { echo "the program did not connect" >&2; exit 1; }
+    grep -q '^connected' "$work/keys.out" || { echo "the program did not connect" >&2; exit 1; }
     sleep "$settled"
     read -r program_idle floor_idle < <(idle_percent "$program" "$floor" | paste -sd ' ' -)
     stop_all
@@ -108,8 +114,10 @@ for period in 64 256; do
     plug_max=$(sed -nE 's/^keyboard plugged in.*max +([0-9.]+) .*/\1/p' "$f" |
         awk -v m="${plug_max:-0}" '{ print ($1 > m) ? $1 : m }')
     hot_plug+=("$period: $plug")
-    ok=$(awk -v a="$program_idle" -v b="$floor_idle" 'BEGIN { print (a - b < 0.5) ? "met" : "MISSED" }')
-    rows+=("| idle CPU, listening to a JACK keyboard, period $period (% of a core) | $program_idle | an idle JACK client with one MIDI port $floor_idle; goal: under 0.5 more | $ok |")
+    # A floor of nothing means the server had stopped running its periods: no figure then.
+    ok=$(awk -v a="$program_idle" -v b="$floor_idle" \
+        'BEGIN { print (b < 0.01) ? "jackd stalled, run again" : (a - b < 0.5) ? "met" : "MISSED" }')
+    rows+=("| idle CPU, listening to a JACK keyboard, period $period (% of a core) | $program_idle | an idle JACK client with one MIDI input $floor_idle; goal: under 0.5 more | $ok |")
 done
 
 start_program

@@ -4,6 +4,8 @@
 //
 // Commands, one a line, each answered by one line on standard output:
 //   port NAME                    registers the output port NAME              -> ok
+//   input NAME                   registers the input port NAME (to stand for any
+//                                program listening to a keyboard)             -> ok
 //   send NAME B B B [; B B B]... sends the messages (bytes as numbers, 0x.. for hexadecimal)
 //                                from port NAME, all in the same period        -> sent
 //   connected NAME SECONDS       waits until something listens to port NAME   -> connected MS
@@ -32,6 +34,7 @@ using Message = std::vector<jack_midi_data_t>;
 
 struct Port {
     jack_port_t* port = nullptr;
+    bool output = true;
     std::vector<Message> pending;  // written in the next period
 };
 
@@ -46,6 +49,11 @@ int process(jack_nframes_t frames, void*) {
     }
     for (auto& [name, p] : ports) {
         void* buffer = jack_port_get_buffer(p.port, frames);
+        if (!p.output) {
+            // Read as a listening program reads it; nothing is done with it.
+            static_cast<void>(jack_midi_get_event_count(buffer));
+            continue;
+        }
         jack_midi_clear_buffer(buffer);
         for (const Message& m : p.pending) {
             jack_midi_event_write(buffer, 0, m.data(), m.size());
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
             } else {
                 std::lock_guard lock(mutex);
                 ports[name].port = port;
+                ports[name].output = command == "port";
             }
         } else if (command == "forget") {
             std::unique_lock lock(mutex);
