@@ -13,13 +13,9 @@
 
 xvfb_pid=
 
-# -noreset: the server would otherwise reset when its last client leaves (xdpyinfo, below), and a
-# program that connects during the reset is refused. -nopn: a display number where a server that
-# is just ending still holds one of the sockets is passed over, not shared with it.
 xvfb_start() {
     local dir=$1 _ n
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -nopn "${@:2}" \
-        3>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "${@:2}" 3>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 50); do
         n=$(cat "$dir/display" 2>/dev/null)

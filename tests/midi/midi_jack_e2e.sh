@@ -96,7 +96,10 @@ say() {
 }
 say port early
 
-xvfb_start "$work" -fbdir "$work" || fail "no X server"
+# -noreset: the server would reset when its last client leaves (xdpyinfo, in xvfb_start), and a
+# program that connects during the reset is refused (about one start in 25). -nopn: a display
+# number where a server that is just ending still holds one of the sockets is passed over.
+xvfb_start "$work" -noreset -nopn -fbdir "$work" || fail "no X server"
 cat >"$work/capture.conf" <<CONF
 pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
 CONF
