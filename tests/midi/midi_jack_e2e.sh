@@ -96,10 +96,9 @@ say() {
 }
 say port early
 
-# -noreset: the server would reset when its last client leaves (xdpyinfo, in xvfb_start), and a
-# program that connects during the reset is refused (about one start in 25). -nopn: a display
-# number where a server that is just ending still holds one of the sockets is passed over.
-xvfb_start "$work" -noreset -nopn -fbdir "$work" || fail "no X server"
+# -nopn: a display number where a server that is just ending still holds one of the sockets is
+# passed over, not shared with it.
+xvfb_start "$work" -nopn -fbdir "$work" || fail "no X server"
 cat >"$work/capture.conf" <<CONF
 pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
 CONF
