@@ -117,11 +117,7 @@ class RtMidiBackend : public MidiBackend {
   public:
     RtMidiBackend(RtMidiApi api, std::string clientName)
         : api_(api), clientName_(std::move(clientName)) {}
-    ~RtMidiBackend() override {
-        while (!inputs_.empty()) {
-            close(inputs_.begin()->first);
-        }
-    }
+    ~RtMidiBackend() override { closeAll(); }
 
     bool open(const std::string& port, Receiver receive) override {
         const Libraries& lib = *libraries();
@@ -154,9 +150,26 @@ class RtMidiBackend : public MidiBackend {
     void close(const std::string& port) override {
         const auto found = inputs_.find(port);
         if (found != inputs_.end()) {
-            // Closes the port and ends RtMidi's thread or JACK client: no message after this.
-            libraries()->in_free(found->second->device);
+            if (serverGone()) {
+                // Its server has gone: it hears nothing more, and closing it would break the
+                // program's other JACK clients (see JackMidi). It is left as it is.
+                found->second.release();
+            } else {
+                // Closes the port and ends RtMidi's thread or JACK client: no message after
+                // this.
+                libraries()->in_free(found->second->device);
+            }
             inputs_.erase(found);
+        }
+    }
+
+  protected:
+    // Whether the server behind the inputs has gone away.
+    virtual bool serverGone() const { return false; }
+    // For a derived class's destructor, while serverGone() still answers for it.
+    void closeAll() {
+        while (!inputs_.empty()) {
+            close(inputs_.begin()->first);
         }
     }
 
@@ -217,18 +230,25 @@ bool jackServerMayRun() {
 
 // The ports are listed by a JACK client of this file's own. It has no process callback, so the
 // server never wakes it in a period as it wakes RtMidi's clients; it is activated only to be told
-// of ports that come and go. It also notices when the server goes.
+// of ports that come and go. It also notices when the server goes, and then JACK is left alone
+// for the rest of the run: after a server has gone, libjack (1.9.21) tears down what the
+// program's other JACK clients still use (the sound output's, through ALSA's JACK plugin, which
+// crashes in its next call) when a client is closed or another opened. The dead clients are left
+// as they are.
 class JackMidi final : public RtMidiBackend {
   public:
     explicit JackMidi(std::string clientName)
         : RtMidiBackend(RTMIDI_API_UNIX_JACK, clientName), clientName_(std::move(clientName)) {}
-    ~JackMidi() override { disconnect(); }
+    ~JackMidi() override {
+        closeAll();
+        disconnect();
+    }
 
     void watchPorts(std::function<void()> changed) override { changed_ = std::move(changed); }
 
     std::optional<std::vector<std::string>> inputPorts() override {
-        if (client_ != nullptr && serverGone_) {
-            disconnect();
+        if (serverGone_) {
+            return std::nullopt;
         }
         if (client_ == nullptr && !connect()) {
             return std::nullopt;
@@ -262,7 +282,6 @@ class JackMidi final : public RtMidiBackend {
         if (client_ == nullptr) {
             return false;
         }
-        serverGone_ = false;
         lib.jack_on_shutdown(client_, &JackMidi::gone, this);
         // JACK calls this on its own thread, where it must not be asked for anything.
         lib.jack_set_port_registration_callback(client_, &JackMidi::portsChanged, this);
@@ -280,8 +299,10 @@ class JackMidi final : public RtMidiBackend {
         }
     }
 
+    bool serverGone() const override { return serverGone_; }
+
     void disconnect() {
-        if (client_ != nullptr) {
+        if (client_ != nullptr && !serverGone_) {
             libraries()->jack_client_close(client_);
             client_ = nullptr;
         }
