@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     libasound2-dev libfluidsynth-dev libsndfile1-dev
     # run: a free sans font for the controls, a General MIDI SoundFont for the key sounds
     fonts-liberation2 fonts-dejavu-core timgm6mb-soundfont

@@ -20,6 +20,7 @@
 #include "qt/event_pump.h"
 #include "qt/message_box.h"
 #include "qt/strings.h"
+#include "qt/window_lifetime.h"
 #include "services/clock.h"
 #include "services/random.h"
 #include "services/sound.h"
@@ -147,6 +148,8 @@ frmMain::frmMain(Services services, QWidget* parent)
     const QSize client(11850 / TwipsPerPixel, 8205 / TwipsPerPixel);
     window_->setFixedSize(client);
     setFixedSize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
+    // Another program may destroy the window; then the program ends as through "Avsluta".
+    whenDestroyedFromOutside(this, [] { QApplication::exit(0); });
     Form_Load();
 }
 
