@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include "pictures/file_pictures.h"
 #include "qt/canvas.h"
 #include "qt/event_pump.h"
+#include "qt/fonts.h"
 #include "qt/message_box.h"
 #include "qt/strings.h"
 #include "qt/window_lifetime.h"
@@ -32,16 +32,6 @@ namespace {
 QRect twips(int left, int top, int width, int height) {
     return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
             height / TwipsPerPixel};
-}
-
-// The free sans font the controls use; Liberation Sans keeps the narrow widths the layout
-// was made for.
-QFont controlFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }
 
 void setBackground(QWidget* widget, Rgb colour) {

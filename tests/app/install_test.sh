@@ -11,7 +11,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
 
 failures=0
 for f in bin/melvanda share/melvanda/G-Klav.gif share/melvanda/F-Klav.gif \
-    share/icons/hicolor/32x32/apps/melvanda.png share/applications/melvanda.desktop; do
+    share/icons/hicolor/32x32/apps/melvanda.png share/applications/melvanda.desktop \
+    share/doc/melvanda/LiberationSans-LICENSE; do
     if [ ! -s "$prefix/$f" ]; then
         echo "install_test: FAIL: $f is not installed" >&2
         failures=$((failures + 1))
