@@ -18,6 +18,8 @@ fail() {
     echo "outside_close_xvfb: FAIL: $*" >&2
     echo "--- program output ---" >&2
     cat "$work/program.log" >&2
+    echo "--- X server log (${DISPLAY:-no display}) ---" >&2
+    cat "$work/xvfb.log" >&2
     exit 1
 }
 
