@@ -12,7 +12,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core timgm6mb-soundfont
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox
+    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox libxtst-dev
     # redrawing the clef pictures (tools/make-clefs) and checking the desktop entry
     lilypond-fonts desktop-file-utils
 )

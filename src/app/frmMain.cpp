@@ -187,9 +187,8 @@ void frmMain::fitInto(QSize available) {
         setCentralWidget(zoom_);
         window_->setDeviceGrid(true);
         Picture2->setDeviceGrid(true);
-        // The key list opens as a window of its own at full size, beside the scaled window,
-        // rather than inside it where the scaled window's edge would cut it off.
-        cboTonart->view()->window()->setWindowFlag(Qt::BypassGraphicsProxyWidget);
+        // The key list opens as a window of its own, below its field.
+        zoom_->placePopup(cboTonart->view()->window());
     }
     const QSize shown = zoom_ ? zoom_->size() : client;
     setFixedSize(shown.width(), shown.height() + menuBar()->heightForWidth(shown.width()));

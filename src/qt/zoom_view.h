@@ -22,7 +22,20 @@ class ZoomView : public QGraphicsView {
     // Hands the content back, without a parent; the view shows nothing afterwards.
     QWidget* releaseContent();
 
+    // The screen position of the point `at` of `widget`, the content or a widget inside it.
+    // The toolkit's own mapToGlobal() scales the view's place on the screen along with the
+    // content, which puts such points a few pixels off.
+    QPoint mapToGlobal(const QWidget* widget, QPoint at) const;
+    // Keeps `popup`, a window of its own that the toolkit places beside a widget inside the
+    // content (the key list below its field), where it belongs on the screen.
+    void placePopup(QWidget* popup);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    QPoint placementError() const;
+
     QGraphicsProxyWidget* proxy_;
     double factor_ = 1;
 };

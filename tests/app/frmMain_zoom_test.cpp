@@ -144,6 +144,11 @@ TEST_F(Zoom, EveryControlIsReachableAndAnExerciseCanBePlayed) {
     ASSERT_TRUE(list->isVisible());
     EXPECT_TRUE(list->isWindow());
     EXPECT_EQ(list->graphicsProxyWidget(), nullptr);
+    // Below its field, where the field is shown, not where the unscaled field would be.
+    const QPoint fieldCorner =
+        view()->mapToGlobal(form->cboTonart, form->cboTonart->rect().bottomLeft());
+    EXPECT_NEAR(list->x(), fieldCorner.x(), 1);
+    EXPECT_NEAR(list->y(), fieldCorner.y(), 2);
     QTest::keyClick(form->cboTonart->view(), Qt::Key_Down);
     QTest::keyClick(form->cboTonart->view(), Qt::Key_Return);
     EXPECT_FALSE(list->isVisible());
