@@ -94,7 +94,8 @@ class Hook : public QObject {
                 return true;
             }
         }
-        if (!form_ && event->type() == QEvent::Show) {
+        // isNull() does not cast: the window may be on its way out.
+        if (form_.isNull() && event->type() == QEvent::Show) {
             if (auto* form = qobject_cast<frmMain*>(watched)) {
                 form_ = form;
             }
@@ -116,7 +117,7 @@ class Hook : public QObject {
     }
 
     void answer() {
-        if (pending_ == 0 || !form_) {
+        if (pending_ == 0 || form_.isNull()) {
             return;
         }
         const QByteArray line = describe().toUtf8() + '\n';

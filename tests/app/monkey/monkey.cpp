@@ -3,7 +3,7 @@
 // every action and the window's responsiveness measured throughout.
 //
 //   monkey --program <melvanda_observed> [--seed N] [--actions N] [--seconds S]
-//          [--log FILE]
+//          [--log FILE] [--bound S]
 //
 // The program is the test build of MELVANDA (see hook.cpp), which describes on request what the
 // user sees and where things are; it runs on the X server that DISPLAY names. Every action is
@@ -11,7 +11,9 @@
 // have handled it, and so everything before it, within a bound (ten seconds unless --bound says
 // otherwise; a window that froze never does); the counters must obey the rules below, and a
 // press on the answer panel must be judged as the key under it deserves. The seed is printed first,
-// so that any run replays; on failure the last actions and the description are printed.
+// so that any run replays: the same actions, though the program draws its notes from its own
+// clock-seeded source, so that an action aimed at the note's key may aim at another key. On
+// failure the last actions and the window's description are printed.
 //
 // The rules, from what the window shows:
 //   - each count box is blank or a non-negative decimal number without leading zeros, both are
@@ -54,6 +56,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::string inSeconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", s);
+    return text;
+}
 
 double secondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -589,7 +597,14 @@ class Monkey {
         const auto loopStart = Clock::now();
         for (done_ = 0; done_ < o_.actions && secondsSince(loopStart) < o_.seconds; ++done_) {
             const State before = state_;
+            // Each action draws its choices from a source of its own, seeded from the run's, so
+            // that the n-th action's choices depend on the seed alone and a replay sends the
+            // same actions whatever notes the program draws from its own clock-seeded source.
+            actionRng_.seed(rng_());
             Action a = act();
+            if (failed_) {
+                return 1;
+            }
             recent_.push_back(a.name);
             if (recent_.size() > 12) {
                 recent_.pop_front();
@@ -620,8 +635,8 @@ class Monkey {
         bool mayReset = false;           // may start or stop an exercise
     };
 
-    double uniform() { return std::uniform_real_distribution<double>(0, 1)(rng_); }
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    double uniform() { return std::uniform_real_distribution<double>(0, 1)(actionRng_); }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(actionRng_); }
     bool chance(double p) { return uniform() < p; }
     template <typename T>
     const T& pick(const std::vector<T>& v) {
@@ -947,14 +962,14 @@ class Monkey {
             const std::optional<State> s = program_.ask(o_.bound);
             if (!s) {
                 return failNow(program_.alive()
-                                   ? "no description within " + std::to_string(o_.bound) + " s"
+                                   ? "the window did not answer within " + inSeconds(o_.bound)
                                    : "the program ended");
             }
             state_ = *s;
             if (state_.number("marker") <= seen) {
                 if (secondsSince(sent) > o_.bound) {
                     return failNow("the window did not handle its input within " +
-                                   std::to_string(o_.bound) + " s");
+                                   inSeconds(o_.bound));
                 }
                 if (secondsSince(resent) > 0.2) {
                     focusWindow();
@@ -1025,6 +1040,8 @@ class Monkey {
             return true;
         }
         const bool reset = (r1 == 0 && w1 == 0) || (r1 == -1 && w1 == -1);
+        // With the key list open, a click or key meant for something else may pick a key.
+        const bool mayReset = a.mayReset || before.popup();
         const bool finished = !state_.running() && before.running();
         if (a.presses > 0 && before.running() && !before.modal()) {
             const long long dr = r1 - r0, dw = w1 - w0;
@@ -1064,14 +1081,14 @@ class Monkey {
                 }
                 return true;
             }
-            if (!a.mayReset) {
+            if (!mayReset) {
                 return failNow("the counts changed from " + std::to_string(r0) + "/" +
                                std::to_string(w0) + " to " + std::to_string(r1) + "/" +
                                std::to_string(w1) + " after " + std::to_string(a.presses) +
                                " presses");
             }
         }
-        if (a.mayReset && reset) {
+        if (mayReset && reset) {
             ++resets_;
             return true;
         }
@@ -1132,6 +1149,7 @@ class Monkey {
     }
 
     bool failNow(const std::string& why) {
+        failed_ = true;
         std::printf("monkey: FAIL after %d actions (%.1f s): %s\n", done_, secondsSince(started_),
                     why.c_str());
         std::printf("monkey: replay with --seed %llu --actions %d\n", o_.seed, done_ + 1);
@@ -1151,6 +1169,7 @@ class Monkey {
 
     Options o_;
     std::mt19937_64 rng_;
+    std::mt19937_64 actionRng_;
     Input x_;
     Program program_;
     State state_;
@@ -1164,6 +1183,7 @@ class Monkey {
     std::string lastCount_;
     int panelPresses_ = 0, judgedRight_ = 0, judgedWrong_ = 0, finished_ = 0, resets_ = 0;
     int popupPicks_ = 0, longTexts_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace

@@ -29,6 +29,11 @@ echo 'pcm.!default { type null }' >"$work/alsa.conf"
 export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/alsa.conf
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 unset QT_SCALE_FACTOR
+# A sanitizer build reports leaks, but not the lifetime allocations of system libraries.
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir "$work/run"
 cd "$work/run" || exit 1
 
