@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing MELVANDA need, and only the
 # ones that are missing. Runs apt-get through sudo when not root.
+#
+#   install-deps.sh [--packaging]
+#
+# --packaging adds what checking the Debian package needs (scripts/check-package.sh).
 set -euo pipefail
 
 packages=(
@@ -12,10 +16,15 @@ packages=(
     fonts-liberation2 fonts-dejavu-core timgm6mb-soundfont
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox libxtst-dev
+    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base libxtst-dev
     # redrawing the clef pictures (tools/make-clefs) and checking the desktop entry
     lilypond-fonts desktop-file-utils
+    # building the Debian package (scripts/package.sh): dpkg-dev, binutils
+    dpkg-dev binutils
 )
+if [ "${1:-}" = --packaging ]; then
+    packages+=(lintian appstream man-db strace)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

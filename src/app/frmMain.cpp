@@ -373,7 +373,7 @@ void frmMain::createMenus() {
 }
 
 void frmMain::Form_Load() {
-    ReleaseDate = "2002-02-05";
+    ReleaseDate = MELVANDA_RELEASE_DATE;
     move(0, 0);
     staff_.NoteX = 7000;
     // A screen too small for the window gets it scaled down, from the first frame on.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/frmMain.h"
 #include "qt/first_frame.h"
 #include "sound/piano_sound.h"
@@ -41,9 +42,14 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const melvanda::CommandLine commandLine =
+        melvanda::parseCommandLine({argv, static_cast<std::size_t>(argc)});
+    if (commandLine.exitStatus) {
+        return melvanda::finishWithoutWindow(commandLine);
+    }
+    const char* platform = commandLine.value("platform", std::getenv("QT_QPA_PLATFORM"));
     const bool xcb = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
-    const char* display = std::getenv("DISPLAY");
+    const char* display = commandLine.value("display", std::getenv("DISPLAY"));
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (xcb && (!display || !*display) && (!wayland || !*wayland)) {
         noDisplay();

@@ -76,7 +76,8 @@ std::array<std::string, SoundNameEntries> makeKeySoundNames() {
         const std::string octave = std::to_string(w / 7);
         names[static_cast<std::size_t>(w)] = std::string(1, NoteLetters[letter]) + octave;
         if (hasBlackKeyRightOf(w)) {
-            names[static_cast<std::size_t>(30 + w)] = std::string(blackStems[letter]) + octave;
+            names[static_cast<std::size_t>(FirstBlackKeyEntry + w)] =
+                std::string(blackStems[letter]) + octave;
         }
     }
     return names;
@@ -84,8 +85,8 @@ std::array<std::string, SoundNameEntries> makeKeySoundNames() {
 
 int midiKeyOfEntry(int entry) {
     static constexpr std::array<int, 7> semitones{0, 2, 4, 5, 7, 9, 11};
-    const bool black = entry >= 30;
-    const int whiteKey = black ? entry - 30 : entry;
+    const bool black = entry >= FirstBlackKeyEntry;
+    const int whiteKey = black ? entry - FirstBlackKeyEntry : entry;
     if (entry < 0 || whiteKey >= WhiteKeys || (black && !hasBlackKeyRightOf(whiteKey))) {
         return -1;
     }

@@ -51,6 +51,8 @@ char letterOfPosition(int position, Clef clef);
 
 inline constexpr int WhiteKeys = 29;
 inline constexpr int SoundNameEntries = 59;
+// The entry of the black key right of white key w is FirstBlackKeyEntry + w.
+inline constexpr int FirstBlackKeyEntry = 30;
 
 // Entry w: white key w; entry 30 + w: the black key right of white key w; the rest empty.
 std::array<std::string, SoundNameEntries> makeKeySoundNames();

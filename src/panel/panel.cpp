@@ -111,7 +111,7 @@ ClickedKey hitTest(double x, double y, const std::array<float, BlackKeyEntries>&
     ClickedKey key;
     key.whiteKey = static_cast<int>(std::floor(fx)) + 1;
     if (fy >= 0.4F && fy <= 1.0F) {
-        for (int k = 0; k <= 29; ++k) {
+        for (int k = 0; k <= WhiteKeys; ++k) {
             const auto entry = static_cast<std::size_t>(k);
             // An entry that no keyboard drawing has recorded is empty (both edges 0).
             const bool recorded = blackKeyLeft[entry] < blackKeyRight[entry];
@@ -126,7 +126,10 @@ ClickedKey hitTest(double x, double y, const std::array<float, BlackKeyEntries>&
 }
 
 int soundEntryOf(const ClickedKey& key) {
-    return key.blackKey == ClickedKey::noBlackKey ? key.whiteKey - 1 : key.blackKey + 29;
+    // Both numbers are 1-based: white key n is entry n - 1, the black key right of it entry
+    // FirstBlackKeyEntry + n - 1.
+    return key.blackKey == ClickedKey::noBlackKey ? key.whiteKey - 1
+                                                  : FirstBlackKeyEntry + key.blackKey - 1;
 }
 
 }  // namespace melvanda

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the real program on a real X server:
 #
-#   smoke_xvfb.sh <melvanda binary> [output directory]
+#   smoke_xvfb.sh <melvanda binary> [output directory] [working directory]
 #
 # Starts the program under a private Xvfb (no window manager, so no decorations and no focus
 # handling but ours), checks the main window's title, size and place, saves a screenshot as
@@ -13,9 +13,10 @@
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-lib.sh"
 
-program=${1:?usage: smoke_xvfb.sh <melvanda binary> [output directory]}
+program=${1:?usage: smoke_xvfb.sh <melvanda binary> [output directory] [working directory]}
 outdir=${2:-.}
-data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
+# data/, where the program finds the clef pictures by their bare names, unless another is given.
+workdir=${3:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)}
 
 # The window's client area: 11850 x 8205 twips at 15 twips per pixel.
 readonly CLIENT_WIDTH=790
@@ -51,10 +52,10 @@ stop() {
 trap stop EXIT
 
 
-# Runs the program on the xcb platform in data/, where it finds the clef pictures by bare name.
+# Runs the program on the xcb platform in the working directory.
 start_program() {
     (
-        cd "$data" || exit 127
+        cd "$workdir" || exit 127
         unset QT_SCALE_FACTOR
         export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
         exec "$program"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Draws the clef pictures data/G-Klav.gif and data/F-Klav.gif and the window icon data/melvanda.png.
+# Draws the clef pictures data/G-Klav.gif and data/F-Klav.gif and the program's icon: the window
+# icon data/melvanda.png (32 x 32) and the desktop's icons in data/icons/hicolor (scalable SVG and
+# PNG at 16, 32, 48, 64, 128 and 256 pixels), all from one drawing.
 #
 #   tools/make-clefs/make-clefs.sh [build directory]
 #
@@ -43,5 +45,18 @@ for clef in G-Klav F-Klav; do
         exit 1
     fi
 done
-cp "$out/melvanda.png" "$data/melvanda.png"
-echo "Wrote $data/G-Klav.gif, $data/F-Klav.gif and $data/melvanda.png from $font"
+icons=$data/icons/hicolor
+for size in 16 32 48 64 128 256; do
+    mkdir -p "$icons/${size}x$size/apps"
+    # No timestamps or other chunks that change from run to run.
+    convert "$out/melvanda-$size.png" -strip "PNG32:$icons/${size}x$size/apps/melvanda.png"
+    got=$(identify -format '%wx%h' "$icons/${size}x$size/apps/melvanda.png")
+    if [ "$got" != "${size}x$size" ]; then
+        echo "make-clefs.sh: the ${size} px icon is $got" >&2
+        exit 1
+    fi
+done
+mkdir -p "$icons/scalable/apps"
+cp "$out/melvanda.svg" "$icons/scalable/apps/melvanda.svg"
+cp "$icons/32x32/apps/melvanda.png" "$data/melvanda.png"
+echo "Wrote $data/G-Klav.gif, $data/F-Klav.gif, $data/melvanda.png and the icons in $icons from $font"

@@ -1,8 +1,9 @@
-// Draws the two clef pictures and the window icon as PNG files.
+// Draws the two clef pictures and the program's icon.
 //
 //   make_clefs <emmentaler-20.otf> <output directory>
 //
-// writes G-Klav.png, F-Klav.png and melvanda.png there; make-clefs.sh turns the clefs into GIFs.
+// writes G-Klav.png and F-Klav.png there, the icon as melvanda.svg and as melvanda-N.png at
+// N = 16, 32, 48, 64, 128 and 256 pixels; make-clefs.sh turns the clefs into GIFs.
 // The clef pictures are shown unscaled at the main window's top-left corner, under a staff whose
 // lines run at y 1000..2600 twips from x 4000 twips, 15 twips to a pixel, with the first
 // key-signature sign at x 5700 twips. Each clef is a glyph of the Emmentaler font, scaled so that
@@ -17,7 +18,10 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -79,41 +83,119 @@ bool drawClef(const QRawFont& font, char32_t codePoint, double lineTwips, const 
     return true;
 }
 
-// A 32 x 32 icon: a five-line staff with three black notes climbing it.
-bool drawIcon(const QString& file) {
-    QImage icon(32, 32, QImage::Format_ARGB32);
+// The icon: a five-line staff with three black notes climbing it (F, A and C in the three lower
+// spaces, a rising triad). It is designed on a 32 x 32 grid; each PNG size snaps the staff lines
+// and stems to whole pixels so that they stay crisp, and the SVG is the design itself.
+struct IconLayout {
+    std::vector<QRectF> bars;  // staff lines and stems
+    struct Head {
+        QPointF centre;
+        double rx, ry;
+    };
+    std::vector<Head> heads;
+};
+
+constexpr double kHeadAngle = -20.0;
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// size 0 gives the unsnapped design in its own 32-unit grid.
+IconLayout iconLayout(int size) {
+    constexpr double kDesign = 32.0;
+    const bool design = size == 0;
+    const double scale = design ? 1.0 : size / kDesign;
+    // Staff space and line width in whole pixels; the design has a space of 5 and a line of 1.
+    const double space = design ? 5.0 : std::max(3L, std::lround(5.0 * scale));
+    const double line = design ? 1.0 : std::max(1L, std::lround(scale));
+    const double top = design ? 6.0 : std::lround(6.0 * scale);
+    const double left = design ? 1.0 : std::lround(scale);
+    const double right = (design ? kDesign : size) - left;
+
+    IconLayout layout;
+    for (int i = 0; i < 5; ++i) {
+        layout.bars.emplace_back(left, top + space * i, right - left, line);
+    }
+    // Heads in the spaces below the fourth, third and second lines; a space's middle lies half
+    // way between the line above's lower edge and the line below's upper edge.
+    const int spaceBelowLine[] = {3, 2, 1};
+    const double headX[] = {7.0, 16.0, 25.0};
+    const double stemLength = design ? 13.0 : std::lround(13.0 * space / 5.0);
+    // Where a space is only two pixels high a round head in it is a grey smudge that joins the
+    // lines around it: there the heads sit on the lines above instead (a rising triad all the
+    // same), each a slanted three-pixel blob, evenly apart, its stem on its right column.
+    const bool blobHeads = !design && space - line < 3;
+    for (int i = 0; i < 3; ++i) {
+        const double spaceTop = top + space * spaceBelowLine[i] + line;
+        if (blobHeads) {
+            const double blobLeft = std::floor(headX[0] * scale - 1.5) + i * std::lround(9 * scale);
+            const double row = spaceTop - line;  // the line above the space
+            layout.bars.emplace_back(blobLeft + 1, row - 1, 2, 1);
+            layout.bars.emplace_back(blobLeft, row, 3, 1);
+            layout.bars.emplace_back(blobLeft, row + 1, 2, 1);
+            layout.bars.emplace_back(blobLeft + 2, row - 5, 1, 5);
+            continue;
+        }
+        const double middle = spaceTop + (space - line) / 2.0;
+        const double x = headX[i] * scale;
+        layout.heads.push_back({QPointF(x, middle), 3.8 * space / 5.0, 2.7 * space / 5.0});
+        // The stem rises from the head's right side, two and a half spaces and a little more.
+        const double stemX = std::floor(x + 3.0 * space / 5.0 + (design ? 0.0 : 0.5));
+        const double stemBottom = std::floor(middle);
+        layout.bars.emplace_back(stemX, stemBottom - stemLength, line, stemLength);
+    }
+    return layout;
+}
+
+bool drawIcon(int size, const QString& file) {
+    const IconLayout layout = iconLayout(size);
+    QImage icon(size, size, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     {
         QPainter painter(&icon);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::black, 1));
-        constexpr int kTopLine = 6;
-        constexpr int kSpace = 5;
-        for (int line = 0; line < 5; ++line) {
-            const int y = kTopLine + kSpace * line;
-            painter.drawLine(1, y, 30, y);
+        for (const QRectF& bar : layout.bars) {
+            painter.fillRect(bar.toRect(), Qt::black);
         }
-        // F, A and C in the three lower spaces, a rising triad. A space's middle lies half a
-        // pixel below the middle of the rows between its two lines.
-        const double spaceMiddle[] = {kTopLine + 3 * kSpace + 3.0, kTopLine + 2 * kSpace + 3.0,
-                                      kTopLine + kSpace + 3.0};
-        const double headX[] = {7.0, 16.0, 25.0};
-        for (int i = 0; i < 3; ++i) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        for (const IconLayout::Head& head : layout.heads) {
             painter.save();
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.translate(headX[i], spaceMiddle[i]);
-            painter.rotate(-20.0);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
-            painter.drawEllipse(QPointF(0, 0), 3.8, 2.7);
+            painter.translate(head.centre);
+            painter.rotate(kHeadAngle);
+            painter.drawEllipse(QPointF(0, 0), head.rx, head.ry);
             painter.restore();
-            // Stem up from the head's right side, a crisp column of two and a half spaces.
-            const int stemX = static_cast<int>(headX[i]) + 3;
-            const int stemBottom = static_cast<int>(spaceMiddle[i]);
-            painter.fillRect(QRect(stemX, stemBottom - 13, 1, 13), Qt::black);
         }
     }
     if (!icon.save(file, "PNG")) {
+        std::fprintf(stderr, "make_clefs: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+bool writeSvgIcon(const QString& file) {
+    const IconLayout layout = iconLayout(0);
+    QString svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+        "viewBox=\"0 0 32 32\">\n";
+    for (const QRectF& bar : layout.bars) {
+        svg += QString("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>\n")
+                   .arg(bar.x())
+                   .arg(bar.y())
+                   .arg(bar.width())
+                   .arg(bar.height());
+    }
+    for (const IconLayout::Head& head : layout.heads) {
+        svg +=
+            QString("  <ellipse rx=\"%1\" ry=\"%2\" transform=\"translate(%3 %4) rotate(%5)\"/>\n")
+                .arg(head.rx)
+                .arg(head.ry)
+                .arg(head.centre.x())
+                .arg(head.centre.y())
+                .arg(kHeadAngle);
+    }
+    svg += "</svg>\n";
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(svg.toUtf8()) < 0) {
         std::fprintf(stderr, "make_clefs: cannot write %s\n", qPrintable(file));
         return false;
     }
@@ -148,6 +230,14 @@ int main(int argc, char** argv) {
     }
     const bool ok = drawClef(font, 0xE085, kGLineTwips, outDir + "/G-Klav.png") &&
                     drawClef(font, 0xE083, kFLineTwips, outDir + "/F-Klav.png") &&
-                    drawIcon(outDir + "/melvanda.png");
-    return ok ? 0 : 1;
+                    writeSvgIcon(outDir + "/melvanda.svg");
+    if (!ok) {
+        return 1;
+    }
+    for (const int size : kIconSizes) {
+        if (!drawIcon(size, QString("%1/melvanda-%2.png").arg(outDir).arg(size))) {
+            return 1;
+        }
+    }
+    return 0;
 }
