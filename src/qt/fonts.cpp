@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QResource>
 
 namespace melvanda {
 
@@ -27,7 +28,10 @@ void provideFamily() {
     }
     for (const char* file :
          {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0) {
+        // Read once: the copies are stored compressed, and a file opened by name would be
+        // uncompressed twice.
+        const QByteArray data = QResource(QString::fromLatin1(file)).uncompressedData();
+        if (QFontDatabase::addApplicationFontFromData(data) >= 0) {
             loadedBuiltIn = true;
         }
     }
