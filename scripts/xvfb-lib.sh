@@ -5,7 +5,9 @@
 #                       number it picks itself (-displayfd: no race with other servers starting
 #                       at the same time), keeps its log in DIR, exports DISPLAY once the server
 #                       answers and sets xvfb_pid; returns 1 with the server's log on stderr when
-#                       it does not start
+#                       it does not start. The server does not reset when its last client leaves
+#                       (-noreset): a client connecting during the reset that follows the
+#                       readiness check is refused
 #   xvfb_stop           ends that server
 #   melvanda_window PID prints the id of the program's main window once it is mapped; returns 1
 #                       when the process PID ends first or no window shows within 5 s
@@ -16,7 +18,7 @@ xvfb_pid=
 
 xvfb_start() {
     local dir=$1 size=${2:-1024x768} _ n
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 50); do
         n=$(cat "$dir/display" 2>/dev/null)

@@ -900,7 +900,8 @@ class Monkey {
 
     Action dismissBox() {
         const std::string title = state_.get("modal");
-        ++boxes_[title];
+        ++boxes_[state_.get("modaltext").rfind("Antalet noter", 0) == 0 ? title + " (refused count)"
+                                                                        : title];
         const double r = uniform();
         focusWindow();
         if (r < 0.4) {
