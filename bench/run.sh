@@ -55,6 +55,8 @@ cat <<TABLE
 | peak memory after 20 notes with sound (MB) | $mem_program (+$mem_diff) | bare window $mem_bare; goal ≤ +40 | $(ok "$mem_diff" 40) |
 | memory the sound service adds, all keys cached (MiB) | $sound_mem | | |
 TABLE
+bash scripts/build-web.sh build/site >/dev/null
+node bench/web/bench.mjs build/site "$start_program" "$right_median"
 echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)," \
     "$(sed -nE 's/^model name\s*:\s*//p' /proc/cpuinfo | head -n1); Xvfb, Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6)."

@@ -17,14 +17,22 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base libxtst-dev
+    # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd)
+    jackd2 libasound2-plugins
     # redrawing the clef pictures (tools/make-clefs) and checking the desktop entry
     lilypond-fonts desktop-file-utils
     # building the Debian package (scripts/package.sh): dpkg-dev, binutils
     dpkg-dev binutils
+    # the browser page: the WebAssembly build and its tests under node, the key sounds and fonts
+    # of the site, the page's tests in a headless browser
+    emscripten googletest opus-tools python3-fonttools python3-brotli chromium
 )
 if [ "${1:-}" = --packaging ]; then
     packages+=(lintian appstream man-db strace)
 fi
+# Any Node.js of 18 or later will do; Debian's only where there is none.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,10 +40,22 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The browser tests' driver (puppeteer-core), as pinned in web/package-lock.json, installed with
+# the machine's npm; it drives Debian's Chromium and downloads no browser. Done again only when
+# the lock file changes.
+web=$(cd "$(dirname "${BASH_SOURCE[0]}")/../web" && pwd)
+lock=$(sha256sum "$web/package-lock.json" | cut -d' ' -f1)
+if [ "$(cat "$web/node_modules/.melvanda-lock" 2>/dev/null)" != "$lock" ]; then
+    echo "Installing the browser tests' npm packages"
+    (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    echo "$lock" >"$web/node_modules/.melvanda-lock"
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds MELVANDA and runs the whole test suite: the plain and widget
 # tests, the real program under Xvfb, the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short fuzzing run of the WAV reader.
+# UndefinedBehaviorSanitizer, a short fuzzing run of the WAV reader, and the browser page: the
+# core's tests built with emscripten under node, then the site in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,3 +23,14 @@ if [ -x tests/sound/fuzz/run-fuzz.sh ] || [ -f tests/sound/fuzz/run-fuzz.sh ]; t
     echo "== Fuzzing the WAV reader"
     bash tests/sound/fuzz/run-fuzz.sh
 fi
+
+echo "== Browser: the core's tests built with emscripten, under node"
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm -j"$jobs"
+ctest --preset wasm -j"$jobs"
+
+echo "== Browser: the site, played in headless Chromium"
+MELVANDA_NATIVE_PRESET=debug bash scripts/build-web.sh build/site
+concurrency=()
+node --test-concurrency=2 -e 0 2>/dev/null && concurrency=(--test-concurrency=2)
+node --test "${concurrency[@]}" web/tests/*.test.mjs

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "exercise/note_selection.h"
@@ -36,6 +37,25 @@ bool isRightAnswer(const ClickedKey& clicked, const NoteState& expected, Clef cl
     }
 }
 
+namespace {
+
+// Always a point, whatever the C locale says; the caller puts the user's separator in its place.
+// The C++ libraries without a floating-point to_chars (the browser build's) get snprintf, whose
+// "C" locale is the only one there.
+std::string fixedTwoDecimals(double value) {
+    char buffer[350];  // the widest double written out in full
+#if defined(__cpp_lib_to_chars)
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr);
+#else
+    const int length = std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return std::string(buffer, static_cast<std::size_t>(length));
+#endif
+}
+
+}  // namespace
+
 double elapsedSeconds(float start, float now) {
     float elapsed = now - start;
     if (elapsed < 0) {
@@ -48,10 +68,7 @@ std::string resultText(int wrongCount, double seconds, std::string_view decimalS
     std::string text = "Antal fel =";
     text += wrongCount < 0 ? "" : " ";
     text += std::to_string(wrongCount);
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 2);
-    std::string time(buffer, result.ptr);
+    std::string time = fixedTwoDecimals(seconds);
     if (const auto point = time.find('.'); point != std::string::npos) {
         time.replace(point, 1, decimalSeparator);
     }

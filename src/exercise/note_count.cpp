@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -48,6 +50,27 @@ long decimalExponent(std::string_view number) {
         ++index;
     }
     return 0;  // zero is never out of range
+}
+
+// A number as from_chars reads it: the C++ libraries without a floating-point from_chars (the
+// browser build's) get strtod, whose "C" locale is the only one there.
+std::errc parseDouble(std::string_view number, double& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(number.data(), number.data() + number.size(), value).ec;
+#else
+    const std::string text(number);
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) {
+        return std::errc::invalid_argument;
+    }
+    if (errno == ERANGE) {
+        return std::errc::result_out_of_range;
+    }
+    value = parsed;
+    return std::errc();
+#endif
 }
 
 }  // namespace
@@ -108,8 +131,8 @@ double leadingNumber(std::string_view text) {
         parse.remove_prefix(1);
     }
     double value = 0;
-    const auto result = std::from_chars(parse.data(), parse.data() + parse.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
+    const std::errc error = parseDouble(parse, value);
+    if (error == std::errc::result_out_of_range) {
         // from_chars says "out of range" for numbers too small for a double as well as for
         // numbers too large; the runtime reads the small ones as 0.
         if (decimalExponent(parse) < 0) {
@@ -118,7 +141,7 @@ double leadingNumber(std::string_view text) {
         return (!parse.empty() && parse.front() == '-') ? -std::numeric_limits<double>::infinity()
                                                         : std::numeric_limits<double>::infinity();
     }
-    return result.ec == std::errc() ? value : 0.0;
+    return error == std::errc() ? value : 0.0;
 }
 
 std::optional<std::int16_t> noteCountFromText(std::string_view text) {

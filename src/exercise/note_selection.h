@@ -28,7 +28,6 @@ struct NoteChoice {
     int drawnAccidental = 0;   // the sign drawn beside the head: -1 flat, 0 none, +1 sharp
     bool naturalSign = false;  // a natural sign cancels the key signature for this note
     NoteState answer;
-    friend bool operator==(const NoteChoice&, const NoteChoice&) = default;
 };
 
 // Positions of a range: 1..9 for the small range, -3..13 for the large one.

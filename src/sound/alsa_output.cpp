@@ -3,8 +3,12 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace melvanda {
 
@@ -45,12 +49,12 @@ std::unique_ptr<AlsaOutput> AlsaOutput::open(const std::string& device, OutputFo
         error = "cannot open ALSA device \"" + device + "\" (" + snd_strerror(err) + ")";
         return nullptr;
     }
-    err = snd_pcm_nonblock(pcm, 0);
-    if (err >= 0) {
-        // 100 ms of buffer; alsa-lib's plug layer converts rate and channels where needed.
-        err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                                 wanted.channels, wanted.rate, 1, 100000);
-    }
+    // The stream stays non-blocking: every wait for the device goes through snd_pcm_wait with a
+    // timeout, so that a device that stops taking data (a sound server that died or stalls)
+    // cannot hold the caller beyond its deadline.
+    // 100 ms of buffer; alsa-lib's plug layer converts rate and channels where needed.
+    err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                             wanted.channels, wanted.rate, 1, 100000);
     if (err < 0) {
         error = "cannot set up ALSA device \"" + device + "\" for 16-bit " +
                 std::to_string(wanted.rate) + " Hz playback (" + snd_strerror(err) + ")";
@@ -72,9 +76,71 @@ std::unique_ptr<AlsaOutput> AlsaOutput::open(const std::string& device, OutputFo
     return out;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1000000));
+}
+
+// Waits until the device has played what it was given, then stops the stream. snd_pcm_drain is
+// not used: in non-blocking mode some plugins return from it at once without draining, and
+// others (the JACK plugin) wait inside it without a bound when their server is gone. A device
+// that has taken the whole clip but stops playing it is waited for until the deadline and no
+// longer; the next clip finds it out.
+void playOut(snd_pcm_t* pcm, unsigned rate, Clock::time_point deadline) {
+    snd_pcm_uframes_t bufferSize = 0;
+    snd_pcm_uframes_t periodSize = 0;
+    if (snd_pcm_get_params(pcm, &bufferSize, &periodSize) < 0 || bufferSize == 0) {
+        snd_pcm_drop(pcm);
+        return;
+    }
+    const auto framesToTime = [rate](snd_pcm_sframes_t frames) {
+        return std::chrono::microseconds(static_cast<std::int64_t>(frames) * 1000000 / rate);
+    };
+    for (;;) {
+        const snd_pcm_state_t state = snd_pcm_state(pcm);
+        if (state == SND_PCM_STATE_PREPARED) {
+            // A clip shorter than the start threshold has not started the stream.
+            if (snd_pcm_start(pcm) < 0) {
+                break;
+            }
+            continue;
+        }
+        // Any other state (an underrun above all) means the device has nothing left to play.
+        if (state != SND_PCM_STATE_RUNNING) {
+            break;
+        }
+        const snd_pcm_sframes_t avail = snd_pcm_avail(pcm);
+        const auto left = deadline - Clock::now();
+        if (avail < 0 || left <= Clock::duration::zero()) {
+            break;
+        }
+        if (static_cast<snd_pcm_uframes_t>(avail) >= bufferSize) {
+            // The ring buffer is played; a sound server may still hold some of it in its own
+            // buffer, which stopping the stream would throw away.
+            snd_pcm_sframes_t delay = 0;
+            if (snd_pcm_delay(pcm, &delay) == 0 && delay > 0) {
+                std::this_thread::sleep_for(std::min<Clock::duration>(
+                    {framesToTime(delay), std::chrono::milliseconds(250), left}));
+            }
+            break;
+        }
+        const auto queued = static_cast<snd_pcm_sframes_t>(bufferSize) - avail;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>({framesToTime(queued), std::chrono::milliseconds(5), left}));
+    }
+    snd_pcm_drop(pcm);
+}
+
+}  // namespace
+
 bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& beforeFirstWrite,
-                      std::string& error) {
+                      Deadline deadline, std::string& error) {
     snd_pcm_t* pcm = pcm_->handle;
+    const auto allowed = std::chrono::duration<double>(deadline - Clock::now()).count();
     if (clip.channels != format_.channels) {
         error = "a sound of " + std::to_string(clip.channels) + " channels reached a stream of " +
                 std::to_string(format_.channels);
@@ -85,7 +151,7 @@ bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& before
     std::transform(clip.samples.begin(), clip.samples.end(), buffer_.begin(), [](float s) {
         return static_cast<short>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
     });
-    // A stream left in SETUP by an earlier drain, or never started, needs preparing first.
+    // A stream stopped after the last clip, or never started, needs preparing first.
     if (snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED) {
         const int err = snd_pcm_prepare(pcm);
         if (err < 0) {
@@ -101,6 +167,23 @@ bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& before
     while (done < frames) {
         snd_pcm_sframes_t n =
             snd_pcm_writei(pcm, buffer_.data() + done * clip.channels, frames - done);
+        if (n == -EAGAIN) {
+            // The device's buffer is full: wait for room, in short steps up to the deadline.
+            const int left = millisecondsUntil(deadline);
+            if (left == 0) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.1f", allowed);
+                error =
+                    std::string("the sound device did not take the sound within ") + seconds + " s";
+                snd_pcm_drop(pcm);
+                return false;
+            }
+            const int ready = snd_pcm_wait(pcm, std::min(left, 50));
+            if (ready >= 0) {
+                continue;
+            }
+            n = ready;
+        }
         if (n < 0) {
             // Underruns and suspends are recoverable; give up on anything that keeps failing.
             const int err = snd_pcm_recover(pcm, static_cast<int>(n), 1);
@@ -113,11 +196,7 @@ bool AlsaOutput::play(const SoundClip& clip, const std::function<void()>& before
         }
         done += static_cast<std::size_t>(n);
     }
-    const int err = snd_pcm_drain(pcm);
-    if (err < 0) {
-        error = std::string("the sound device failed (") + snd_strerror(err) + ")";
-        return false;
-    }
+    playOut(pcm, format_.rate, deadline);
     return true;
 }
 

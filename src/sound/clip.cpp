@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace melvanda {
@@ -112,6 +113,23 @@ float peakOf(const SoundClip& clip) {
     return peak;
 }
 
+void removeDcOffset(SoundClip& clip) {
+    const std::size_t frames = clip.frames();
+    if (frames == 0) {
+        return;
+    }
+    for (unsigned c = 0; c < clip.channels; ++c) {
+        double sum = 0.0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            sum += clip.samples[f * clip.channels + c];
+        }
+        const auto mean = static_cast<float>(sum / static_cast<double>(frames));
+        for (std::size_t f = 0; f < frames; ++f) {
+            clip.samples[f * clip.channels + c] -= mean;
+        }
+    }
+}
+
 void trimLeadingSilence(SoundClip& clip) {
     const float peak = peakOf(clip);
     if (peak <= 0.0f || clip.channels == 0) {
@@ -129,6 +147,50 @@ void trimLeadingSilence(SoundClip& clip) {
         clip.samples.begin() + static_cast<std::ptrdiff_t>(dropFrames * clip.channels));
 }
 
+namespace {
+
+bool belowFloor(const SoundClip& clip, std::string& error) {
+    const float peak = peakOf(clip);
+    if (peak >= std::pow(10.0f, static_cast<float>(RecordingFloorDbfs) / 20.0f)) {
+        return false;
+    }
+    if (peak <= 0.0f) {
+        error = "is silent";
+    } else {
+        char level[64];
+        std::snprintf(level, sizeof level, "peaks at %.0f dBFS, below %.0f dBFS",
+                      20.0 * std::log10(peak), RecordingFloorDbfs);
+        error = std::string("is only noise or silence (") + level + ")";
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<SoundClip> recordingKeySound(SoundClip clip, OutputFormat format,
+                                           std::string& error) {
+    // The offset goes first: it would hide silence from the floor below, and lift the threshold
+    // of the trimming.
+    removeDcOffset(clip);
+    if (belowFloor(clip, error)) {
+        return std::nullopt;
+    }
+    trimLeadingSilence(clip);
+    // Converting only what will be heard (plus the filter's reach) bounds the work.
+    const auto keep = static_cast<std::size_t>(std::ceil(KeySoundSeconds * clip.rate)) + 64;
+    if (clip.frames() > keep) {
+        clip.samples.resize(keep * clip.channels);
+    }
+    SoundClip out = convertClip(clip, format);
+    // What was loud may lie above the output's frequency range, or after the half second kept.
+    removeDcOffset(out);
+    if (belowFloor(out, error)) {
+        return std::nullopt;
+    }
+    shapeKeySound(out, true);
+    return out;
+}
+
 void shapeKeySound(SoundClip& clip, bool fadeIn) {
     if (clip.channels == 0 || clip.rate == 0) {
         return;
@@ -144,6 +206,7 @@ void shapeKeySound(SoundClip& clip, bool fadeIn) {
         static_cast<std::size_t>(std::lround(KeySoundSilenceSeconds * clip.rate));
     const std::size_t frames = std::min(clip.frames(), toneFrames);
     clip.samples.resize(frames * clip.channels);
+    removeDcOffset(clip);
 
     const float peak = peakOf(clip);
     const float gain =

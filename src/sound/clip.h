@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,13 +47,28 @@ SoundClip convertClip(const SoundClip& clip, OutputFormat format);
 // late still sounds at once; a clip that is silent throughout stays as it is.
 void trimLeadingSilence(SoundClip& clip);
 
-// Makes a key sound of the clip: at most KeySoundSeconds - KeySoundSilenceSeconds of tone, a
-// short fade-in when `fadeIn` (a recording may start on a non-zero sample), a raised-cosine
-// release over the last KeySoundReleaseSeconds, the peak scaled to KeySoundPeakDbfs, then the
-// silence. Non-finite samples become zero. A silent clip keeps its silence at that length.
+// Makes a key sound of the clip: at most KeySoundSeconds - KeySoundSilenceSeconds of tone, any
+// DC offset removed, a short fade-in when `fadeIn` (a recording may start on a non-zero sample),
+// a raised-cosine release over the last KeySoundReleaseSeconds, the peak scaled to
+// KeySoundPeakDbfs, then the silence. Non-finite samples become zero. A silent clip keeps its
+// silence at that length.
 void shapeKeySound(SoundClip& clip, bool fadeIn);
+
+// A recording whose peak, once any DC offset is removed, stays below this is silence or noise,
+// not a key: a struck key recorded on purpose peaks some 40 dB higher, and raising -60 dBFS to
+// the key sounds' level would raise the recording's noise by more than 50 dB into a hiss.
+inline constexpr double RecordingFloorDbfs = -60.0;
+
+// A key sound from a decoded recording, whatever decoded it: DC offset removed, refused when
+// below RecordingFloorDbfs, leading silence dropped, converted to the output format and shaped
+// like every key sound. A refused recording gives nothing and `error` says why in a few words.
+std::optional<SoundClip> recordingKeySound(SoundClip clip, OutputFormat format, std::string& error);
 
 // Largest absolute sample value.
 float peakOf(const SoundClip& clip);
+
+// Subtracts each channel's mean. A recording made with a constant offset would otherwise keep it
+// through normalising, and the fades at its ends would turn it into a thump.
+void removeDcOffset(SoundClip& clip);
 
 }  // namespace melvanda

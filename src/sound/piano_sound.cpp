@@ -1,9 +1,13 @@
 #include "sound/piano_sound.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
 
 #include "music/tables.h"
@@ -27,8 +31,94 @@ std::vector<std::filesystem::path> PianoSoundOptions::defaultWavDirectories() {
     return dirs;
 }
 
+// One ALSA stream and the thread that alone opens, feeds and closes it. Calls into alsa-lib can
+// take any time where a plugin waits on the system (a FIFO that nobody opens, a pipe that
+// nobody reads, a sound server that stalls), and so they never run on a thread that the window
+// waits for without a bound: the window's thread hands a clip over and waits for the result
+// until a deadline, under this link's own mutex, which the link's thread never holds while it
+// is inside alsa-lib. A link given up on is left to its thread, which closes the stream when
+// alsa-lib returns and then ends; the link is shared, so it outlives the PianoSound if need be.
+struct PianoSound::Link {
+    enum class State { Opening, Open, Failed };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::Opening;
+    Clock::time_point openStarted = Clock::now();
+    OutputFormat format;
+    std::string error;
+    // The clip handed over and its deadline; the thread clears `clip` when it is done with it.
+    std::shared_ptr<const SoundClip> clip;
+    AlsaOutput::Deadline deadline;
+    std::uint64_t handedOver = 0;
+    std::uint64_t finished = 0;
+    bool lastOk = false;
+    Clock::time_point firstWrite;
+    bool closing = false;  // asked to close the stream and end
+    bool ended = false;    // the thread has closed the stream (or never opened one)
+
+    static void run(const std::shared_ptr<Link>& link, const std::string& device,
+                    OutputFormat wanted);
+};
+
+void PianoSound::Link::run(const std::shared_ptr<Link>& link, const std::string& device,
+                           OutputFormat wanted) {
+    // A pipe whose reader has gone (the file plugin writing into one) fails this thread's write
+    // instead of raising the signal that would end the program.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    std::string error;
+    std::unique_ptr<AlsaOutput> output = AlsaOutput::open(device, wanted, error);
+    std::unique_lock lock(link->mutex);
+    if (output) {
+        link->state = State::Open;
+        link->format = output->format();
+        link->changed.notify_all();
+        for (;;) {
+            link->changed.wait(lock, [&] { return link->clip || link->closing; });
+            if (link->closing) {
+                break;
+            }
+            const std::shared_ptr<const SoundClip> clip = link->clip;
+            const AlsaOutput::Deadline deadline = link->deadline;
+            lock.unlock();
+            Clock::time_point first{};
+            error.clear();
+            const bool ok = output->play(
+                *clip, [&] { first = Clock::now(); }, deadline, error);
+            lock.lock();
+            link->clip.reset();
+            link->lastOk = ok;
+            link->firstWrite = first;
+            ++link->finished;
+            if (!ok) {
+                break;
+            }
+            link->changed.notify_all();
+        }
+    }
+    if (link->state != State::Failed) {
+        link->state = State::Failed;
+        link->error = error.empty() ? "the sound device was closed" : error;
+    }
+    link->changed.notify_all();
+    lock.unlock();
+    // Closing can take a moment (a sound server says goodbye); nobody waits for it but the
+    // destructor, and that only for a while.
+    output.reset();
+    lock.lock();
+    link->ended = true;
+    link->changed.notify_all();
+}
+
 PianoSound::PianoSound(Options options) : options_(std::move(options)) {
     renderFormat_ = options_.format;
+    {
+        std::lock_guard lock(mutex_);
+        startLink();
+    }
     worker_ = std::thread([this] { work(); });
 }
 
@@ -38,7 +128,22 @@ PianoSound::~PianoSound() {
         stopping_ = true;
     }
     changed_.notify_all();
+    // The worker only renders and reads regular files of bounded size: it ends soon.
     worker_.join();
+    // An open stream is closed before the program goes on (the file plugin completes its file
+    // then); a stream still opening, or one whose thread hangs in the system, is left to its
+    // thread.
+    for (const auto& link : {link_, lost_}) {
+        if (!link) {
+            continue;
+        }
+        std::unique_lock lock(link->mutex);
+        link->closing = true;
+        link->changed.notify_all();
+        if (link == link_ && link->state != Link::State::Opening) {
+            link->changed.wait_for(lock, std::chrono::seconds(1), [&] { return link->ended; });
+        }
+    }
 }
 
 PianoSound::Clock::time_point PianoSound::now() const {
@@ -51,30 +156,71 @@ void PianoSound::log(const std::string& line) {
     out << line << '\n' << std::flush;
 }
 
-bool PianoSound::tryOpenDevice() {
+void PianoSound::startLink() {
     ++openAttempts_;
     lastOpenAttempt_ = now();
-    std::string error;
-    device_ = AlsaOutput::open(options_.device, options_.format, error);
-    if (!device_ && !failureReported_) {
-        failureReported_ = true;
-        log("melvanda: no sound: " + error + "; key clicks stay silent");
+    link_ = std::make_shared<Link>();
+    // Detached: a thread that hangs in the system must not hold up the program's end. It owns
+    // a share of the link, so nothing it touches goes away under it.
+    std::thread(&Link::run, link_, options_.device, options_.format).detach();
+}
+
+std::shared_ptr<PianoSound::Link> PianoSound::usableLink() {
+    if (link_) {
+        return link_;
     }
-    return device_ != nullptr;
+    if (now() - lastOpenAttempt_ < options_.retryInterval) {
+        return nullptr;
+    }
+    if (lost_) {
+        std::lock_guard lock(lost_->mutex);
+        if (lost_->state == Link::State::Opening || lost_->clip) {
+            // The last stream's thread has not come back from opening or playing: opening
+            // another beside it would only pile up threads on a device that does not answer.
+            return nullptr;
+        }
+    }
+    lost_.reset();
+    startLink();
+    return link_;
+}
+
+void PianoSound::giveUp(const std::shared_ptr<Link>& link, const std::string& reason) {
+    if (link_ == link) {
+        link_.reset();
+        lost_ = link;
+        lastOpenAttempt_ = now();
+    }
+    if (!failureReported_) {
+        failureReported_ = true;
+        log("melvanda: no sound: " + reason + "; key clicks stay silent");
+    }
 }
 
 void PianoSound::work() {
     // Rendering is background work: let the window's thread win any contest for a core.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    // Sounds are rendered in the format the device settles on, if it opens in good time.
+    std::shared_ptr<Link> first;
     {
         std::lock_guard lock(mutex_);
-        tryOpenDevice();
-        if (device_) {
-            renderFormat_ = device_->format();
-        }
-        deviceStepDone_ = true;
+        first = link_;
     }
-    changed_.notify_all();
+    if (first) {
+        std::unique_lock lock(first->mutex);
+        first->changed.wait_until(lock, first->openStarted + options_.openWait,
+                                  [&] { return first->state != Link::State::Opening; });
+        const Link::State state = first->state;
+        const std::string error = first->error;
+        const OutputFormat format = first->format;
+        lock.unlock();
+        std::lock_guard own(mutex_);
+        if (state == Link::State::Open) {
+            renderFormat_ = format;
+        } else if (state == Link::State::Failed) {
+            giveUp(first, error);
+        }
+    }
 
     KeySoundRenderer renderer(
         KeySoundSettings{options_.wavDirectories, options_.soundFontDirectory, renderFormat_},
@@ -139,27 +285,51 @@ void PianoSound::play(std::string_view name) {
     const auto start = Clock::now();
     std::lock_guard playLock(playMutex_);
     PlayReport report;
-    std::shared_ptr<const SoundClip> clip;
-    AlsaOutput* device = nullptr;
+    std::shared_ptr<Link> link;
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         lastPlay_ = report;
         if (name.empty()) {
             return;
         }
-        changed_.wait(lock, [this] { return deviceStepDone_; });
-        if (!device_ && now() - lastOpenAttempt_ >= options_.retryInterval) {
-            tryOpenDevice();
+        link = usableLink();
+    }
+    if (!link) {
+        return;
+    }
+
+    // A device still opening is waited for only briefly after its open began.
+    Link::State state;
+    OutputFormat format;
+    std::string error;
+    {
+        std::unique_lock lock(link->mutex);
+        link->changed.wait_until(lock, link->openStarted + options_.openWait,
+                                 [&] { return link->state != Link::State::Opening; });
+        state = link->state;
+        format = link->format;
+        error = link->error;
+    }
+    if (state != Link::State::Open) {
+        std::lock_guard lock(mutex_);
+        if (state == Link::State::Failed) {
+            giveUp(link, error);
+        } else if (!failureReported_) {
+            failureReported_ = true;
+            log("melvanda: no sound yet: the ALSA device \"" + options_.device +
+                "\" is still opening; key clicks stay silent until it opens");
         }
-        if (!device_) {
-            return;
-        }
-        device = device_.get();
+        return;
+    }
+
+    std::shared_ptr<const SoundClip> clip;
+    {
+        std::unique_lock lock(mutex_);
         auto found = cache_.find(name);
         if (found == cache_.end()) {
             requests_.emplace_back(name);
             changed_.notify_all();
-            changed_.wait(lock, [&] {
+            changed_.wait_until(lock, start + options_.renderWait, [&] {
                 found = cache_.find(name);
                 return found != cache_.end() || stopping_;
             });
@@ -175,16 +345,38 @@ void PianoSound::play(std::string_view name) {
     }
     // A device reopened after a failure may have settled on another format than the one the
     // sounds were rendered in.
-    SoundClip converted;
-    const SoundClip* toPlay = clip.get();
-    if (OutputFormat{clip->rate, clip->channels} != device->format()) {
-        converted = convertClip(*clip, device->format());
-        toPlay = &converted;
+    if (OutputFormat{clip->rate, clip->channels} != format) {
+        clip = std::make_shared<const SoundClip>(convertClip(*clip, format));
     }
-    report.frames = toPlay->frames();
-    std::string error;
-    const bool ok = device->play(
-        *toPlay, [&] { report.toFirstWrite = Clock::now() - start; }, error);
+    report.frames = clip->frames();
+
+    // The device gets the sound's own length and a margin to take it; the wait here ends a
+    // little after that, so that the device's thread, which keeps the same deadline, normally
+    // reports the failure itself and closes the stream.
+    const auto length =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clip->seconds()));
+    const AlsaOutput::Deadline deadline = Clock::now() + length + options_.playMargin;
+    bool finished = false;
+    bool ok = false;
+    {
+        std::unique_lock lock(link->mutex);
+        if (link->state == Link::State::Open && !link->clip) {
+            link->clip = clip;
+            link->deadline = deadline;
+            const std::uint64_t job = ++link->handedOver;
+            link->changed.notify_all();
+            finished = link->changed.wait_until(lock, deadline + std::chrono::milliseconds(100),
+                                                [&] { return link->finished == job; });
+            ok = finished && link->lastOk;
+            if (finished && link->firstWrite != Clock::time_point{}) {
+                report.toFirstWrite = link->firstWrite - start;
+            }
+            error = link->error;
+        } else {
+            error = link->error;
+            finished = true;
+        }
+    }
     std::lock_guard lock(mutex_);
     report.played = ok;
     lastPlay_ = report;
@@ -192,12 +384,20 @@ void PianoSound::play(std::string_view name) {
         failureReported_ = false;
         return;
     }
-    device_.reset();
-    lastOpenAttempt_ = now();
-    if (!failureReported_) {
-        failureReported_ = true;
-        log("melvanda: no sound: " + error + "; key clicks stay silent");
+    if (!finished) {
+        // The device's thread hangs inside the system. It is asked to close the stream as
+        // soon as it gets out; the click returns now.
+        {
+            std::lock_guard linkLock(link->mutex);
+            link->closing = true;
+            link->changed.notify_all();
+        }
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f",
+                      std::chrono::duration<double>(length + options_.playMargin).count());
+        error = std::string("the sound device did not take the sound within ") + seconds + " s";
     }
+    giveUp(link, error);
 }
 
 PianoSound::PlayReport PianoSound::lastPlay() const {

@@ -22,8 +22,6 @@
 
 namespace melvanda {
 
-class AlsaOutput;
-
 struct PianoSoundOptions {
     // Where "<name>.wav" recordings are looked for, in order.
     std::vector<std::filesystem::path> wavDirectories = defaultWavDirectories();
@@ -35,6 +33,15 @@ struct PianoSoundOptions {
     OutputFormat format{};
     // A failed device is tried again on a click at most this often.
     std::chrono::milliseconds retryInterval{5000};
+    // A click waits for the device to take its sound for the sound's length plus this; then the
+    // device counts as failed.
+    std::chrono::milliseconds playMargin{1000};
+    // A device still opening this long after its open began is not waited for: clicks stay
+    // silent until it opens. Opening normally takes a few milliseconds.
+    std::chrono::milliseconds openWait{500};
+    // A click waits at most this long for its sound to be rendered, normally milliseconds (the
+    // first SoundFont sound loads the synthesiser and the font); after that it is silent.
+    std::chrono::milliseconds renderWait{3000};
     // Render all key names in the background from the start; otherwise each on its first play.
     bool renderAhead = true;
     // The clock for the retry interval; the steady clock when empty.
@@ -46,10 +53,14 @@ struct PianoSoundOptions {
 };
 
 // Plays key sounds synchronously through one ALSA stream opened at construction and kept. The
-// constructor returns at once: the device is opened and every key sound rendered on a background
-// thread, so a click normally finds its sound ready. Without a device (or after it fails) a
+// constructor returns at once: the device is opened and every key sound rendered on background
+// threads, so a click normally finds its sound ready. Without a device (or after it fails) a
 // click returns at once, silent; the failure costs one line on the log, and the device is tried
 // again on a later click once the retry interval has passed.
+//
+// No click waits on the system without a bound: not for a device that is still opening (see
+// openWait), not for one that stops taking sound (see playMargin), not for rendering (see
+// renderWait), and destruction does not wait for a device that hangs in the system.
 class PianoSound final : public SoundPlayer {
   public:
     using Options = PianoSoundOptions;
@@ -76,10 +87,15 @@ class PianoSound final : public SoundPlayer {
 
   private:
     using Clock = std::chrono::steady_clock;
+    struct Link;
     Clock::time_point now() const;
     void log(const std::string& line);
     void work();
-    bool tryOpenDevice();  // with mutex_ held by the caller
+    // With mutex_ held: the device to play on, opening a new one when a retry is due.
+    std::shared_ptr<Link> usableLink();
+    void startLink();
+    // With mutex_ held: the device stops being used; the first failure costs one line.
+    void giveUp(const std::shared_ptr<Link>& link, const std::string& reason);
 
     Options options_;
     std::mutex logMutex_;
@@ -87,10 +103,12 @@ class PianoSound final : public SoundPlayer {
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    bool deviceStepDone_ = false;
     bool stopping_ = false;
     bool aheadDone_ = false;
-    std::unique_ptr<AlsaOutput> device_;
+    // The device in use or being opened; null while there is none.
+    std::shared_ptr<Link> link_;
+    // A device given up on whose thread has not returned from the system yet.
+    std::shared_ptr<Link> lost_;
     OutputFormat renderFormat_;
     Clock::time_point lastOpenAttempt_{};
     int openAttempts_ = 0;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "services/regular_file.h"
 #include "sound/libraries.h"
 
 namespace melvanda {
@@ -70,6 +71,7 @@ bool looksLikeWav(std::span<const unsigned char> bytes) {
     return (is(0, "RIFF") || is(0, "RIFX") || is(0, "RF64") || is(0, "BW64")) && is(8, "WAVE");
 }
 
+// Whether the clip is silence or noise rather than a key, with `error` saying so.
 }  // namespace
 
 std::optional<SoundClip> decodeWav(std::span<const unsigned char> bytes, double maxSeconds,
@@ -144,41 +146,17 @@ std::optional<SoundClip> wavKeySound(std::span<const unsigned char> bytes, Outpu
     if (!clip) {
         return std::nullopt;
     }
-    trimLeadingSilence(*clip);
-    // Converting only what will be heard (plus the filter's reach) bounds the work.
-    const auto keep = static_cast<std::size_t>(std::ceil(KeySoundSeconds * clip->rate)) + 64;
-    if (clip->frames() > keep) {
-        clip->samples.resize(keep * clip->channels);
-    }
-    SoundClip out = convertClip(*clip, format);
-    if (peakOf(out) <= 0.0f) {
-        error = "is silent";
-        return std::nullopt;
-    }
-    shapeKeySound(out, true);
-    return out;
+    return recordingKeySound(std::move(*clip), format, error);
 }
 
 std::optional<SoundClip> loadWavKeySound(const std::filesystem::path& path, OutputFormat format,
                                          std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot be opened (" + ec.message() + ")";
+    RegularFile file = readRegularFile(path, MaxWavFileBytes);
+    if (file.status != RegularFile::Status::Read) {
+        error = std::move(file.reason);
         return std::nullopt;
     }
-    if (size > MaxWavFileBytes) {
-        error = "is too large for a key sound (" + std::to_string(size >> 20) + " MiB)";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (!in ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    return wavKeySound(bytes, format, error);
+    return wavKeySound(file.bytes, format, error);
 }
 
 }  // namespace melvanda

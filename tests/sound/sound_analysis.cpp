@@ -42,7 +42,7 @@ void fft(std::vector<std::complex<double>>& a) {
 
 }  // namespace
 
-double lowestStrongPeakHz(const SoundClip& clip, double from, double length) {
+double fundamentalHz(const SoundClip& clip, double from, double length) {
     if (clip.rate == 0 || clip.channels == 0) {
         return 0.0;
     }
@@ -73,24 +73,45 @@ double lowestStrongPeakHz(const SoundClip& clip, double from, double length) {
     for (std::size_t k = lo - 1; k <= hi + 1; ++k) {
         mag[k] = std::abs(spectrum[k]);
     }
+    std::size_t strongestBin = lo;
     for (std::size_t k = lo; k <= hi; ++k) {
-        strongest = std::max(strongest, mag[k]);
+        if (mag[k] > strongest) {
+            strongest = mag[k];
+            strongestBin = k;
+        }
     }
     if (strongest <= 0.0) {
         return 0.0;
     }
+    // The strong peaks, low to high, each placed between bins by parabolic interpolation on the
+    // log magnitude.
+    std::vector<double> peaks;
+    double strongestHz = static_cast<double>(strongestBin) * binHz;
     for (std::size_t k = lo; k <= hi; ++k) {
         if (mag[k] >= 0.1 * strongest && mag[k] >= mag[k - 1] && mag[k] > mag[k + 1]) {
-            // Parabolic interpolation on the log magnitude around the peak bin.
             const double a = std::log(mag[k - 1] + 1e-30);
             const double b = std::log(mag[k] + 1e-30);
             const double c = std::log(mag[k + 1] + 1e-30);
             const double denom = a - 2.0 * b + c;
             const double offset = denom != 0.0 ? 0.5 * (a - c) / denom : 0.0;
-            return (static_cast<double>(k) + offset) * binHz;
+            peaks.push_back((static_cast<double>(k) + offset) * binHz);
+            if (k == strongestBin) {
+                strongestHz = peaks.back();
+            }
         }
     }
-    return 0.0;
+    // The lowest strong peak that has the strongest among its first harmonics (within 3 %, room
+    // for a piano string's stretched partials) is the fundamental. A strong peak below that
+    // does not fit is something else: a thump, a resonance of the instrument's body.
+    for (double hz : peaks) {
+        const double ratio = strongestHz / hz;
+        const double harmonic = std::round(ratio);
+        if (harmonic >= 1.0 && harmonic <= MaxHarmonicOfStrongestPeak &&
+            std::fabs(ratio / harmonic - 1.0) <= 0.03) {
+            return hz;
+        }
+    }
+    return strongestHz;
 }
 
 double centsBetween(double hz, double referenceHz) {
@@ -198,6 +219,18 @@ SoundClip readSoundFile(const std::filesystem::path& path) {
     clip.samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * clip.channels);
     sf_close(file);
     return clip;
+}
+
+bool linkInstalledSoundFont(const std::string& file, const std::filesystem::path& directory) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(InstalledSoundFonts / file, ec)) {
+        return false;
+    }
+    std::filesystem::create_directories(directory, ec);
+    if (!std::filesystem::exists(directory / file, ec)) {
+        std::filesystem::create_symlink(InstalledSoundFonts / file, directory / file, ec);
+    }
+    return std::filesystem::is_regular_file(directory / file, ec);
 }
 
 std::filesystem::path freshTempDir(const std::string& stem) {

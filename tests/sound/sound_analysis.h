@@ -10,11 +10,14 @@
 
 namespace melvanda::test {
 
-// The frequency of the lowest strong spectral peak (at least a tenth of the strongest) of the
-// tone between `from` and `from + length` seconds, mixed to mono; 0 when there is none. Low
-// piano notes can have a second partial louder than the first, so the loudest peak is not the
-// pitch.
-double lowestStrongPeakHz(const SoundClip& clip, double from = 0.03, double length = 0.4);
+// The strongest spectral peak of a tone is the fundamental or one of its first harmonics: low
+// piano notes can have a second or third partial louder than the first.
+inline constexpr double MaxHarmonicOfStrongestPeak = 8;
+
+// The pitch of the tone between `from` and `from + length` seconds, mixed to mono: the lowest
+// strong spectral peak (at least a tenth of the strongest) that has the strongest peak among its
+// first MaxHarmonicOfStrongestPeak harmonics; 0 when there is no peak.
+double fundamentalHz(const SoundClip& clip, double from = 0.03, double length = 0.4);
 
 double centsBetween(double hz, double referenceHz);
 
@@ -37,6 +40,18 @@ SoundClip stringTone(double hz, unsigned rate, unsigned channels, double seconds
 bool writeWav(const std::filesystem::path& path, const SoundClip& clip, bool asFloat = false);
 // Reads any sound file libsndfile knows into a float clip (empty clip on failure).
 SoundClip readSoundFile(const std::filesystem::path& path);
+
+// Where Debian's SoundFont packages install their files; default-GM.sf2 there is whichever the
+// machine has chosen.
+inline const std::filesystem::path InstalledSoundFonts = "/usr/share/sounds/sf2";
+// The SoundFont the tests use unless they say otherwise (Debian's timgm6mb-soundfont, installed
+// by scripts/install-deps.sh).
+inline constexpr const char* TestSoundFont = "TimGM6mb.sf2";
+
+// Makes `directory` (if need be) and links the installed SoundFont `file` into it, so that a test
+// uses the SoundFont it names rather than the machine's default; false when that SoundFont is
+// not installed.
+bool linkInstalledSoundFont(const std::string& file, const std::filesystem::path& directory);
 
 // A fresh empty directory under the system's temporary directory.
 std::filesystem::path freshTempDir(const std::string& stem);

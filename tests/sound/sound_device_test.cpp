@@ -2,13 +2,18 @@
 // actually given, captured to a WAV file through ALSA's file plugin.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "sound/piano_sound.h"
 #include "sound/sound_analysis.h"
-#include "sound/soundfont.h"
 
 namespace melvanda {
 namespace {
@@ -39,12 +44,28 @@ class PianoSoundDevice : public ::testing::Test {
         setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + conf.string()).c_str(), 1);
     }
 
+    // The default device writes into the FIFO `fifo` (made here) instead of a sound card.
+    void writeInto(const std::filesystem::path& fifo) {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const auto conf = dir / "fifo.conf";
+        std::ofstream(conf) << "pcm.!default { type file slave.pcm \"null\" file \""
+                            << fifo.string() << "\" format \"raw\" }\n";
+        setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + conf.string()).c_str(), 1);
+    }
+
     PianoSound::Options options() {
         PianoSound::Options o;
         o.wavDirectories = {dir / "sounds"};
+        haveSoundFont = test::linkInstalledSoundFont(test::TestSoundFont, dir / "sf2");
+        o.soundFontDirectory = dir / "sf2";
         o.log = &log;
         o.now = [this] { return clock; };
+        // Rendering is not what these tests are about; a loaded machine may be slow at it.
+        o.renderWait = std::chrono::seconds(60);
         return o;
+    }
+    static double secondsSince(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     std::vector<std::string> logLines() const {
         std::vector<std::string> lines;
@@ -57,6 +78,7 @@ class PianoSoundDevice : public ::testing::Test {
 
     std::filesystem::path dir;
     std::optional<std::string> savedConfig;
+    bool haveSoundFont = false;
     std::ostringstream log;
     std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
 };
@@ -121,6 +143,80 @@ TEST_F(PianoSoundDevice, DeviceFailingWhilePlayingCostsOneLineAndIsRetriedLater)
     EXPECT_EQ(logLines().size(), 1u) << log.str();
 }
 
+// The file plugin opening a FIFO that nothing reads waits in open() for good: a click meanwhile
+// is silent instead of stuck, later clicks do not wait at all, and nothing piles up.
+TEST_F(PianoSoundDevice, DeviceThatNeverOpensLeavesClicksSilentNotStuck) {
+    writeInto(dir / "nobody-reads");
+    auto o = options();
+    o.openWait = std::chrono::milliseconds(200);
+    o.renderAhead = false;
+    {
+        PianoSound sound(o);
+        const auto start = std::chrono::steady_clock::now();
+        sound.play("C2");
+        EXPECT_FALSE(sound.lastPlay().played);
+        sound.play("D2");
+        clock += o.retryInterval;
+        sound.play("E2");
+        EXPECT_LT(secondsSince(start), 5.0) << "the clicks waited for the device";
+        EXPECT_EQ(sound.deviceOpenAttempts(), 1);
+        EXPECT_EQ(sound.renderedCount(), 0u);
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), 1u) << log.str();
+        EXPECT_NE(lines[0].find("still opening"), std::string::npos) << lines[0];
+    }  // and the destructor does not wait for the open either
+}
+
+// A device that takes a little and then nothing more (the file plugin writing into a FIFO whose
+// reader never reads): the click gives up after the sound's length and the margin, the device
+// counts as failed, and once the device's thread is free again it is retried.
+TEST_F(PianoSoundDevice, DeviceThatStopsTakingSoundIsGivenUpAfterTheSoundsLengthAndAMargin) {
+    const auto fifo = dir / "never-read";
+    writeInto(fifo);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto o = options();
+    o.playMargin = std::chrono::milliseconds(300);
+    o.renderAhead = false;
+    PianoSound sound(o);
+    auto start = std::chrono::steady_clock::now();
+    sound.play("C2");
+    EXPECT_FALSE(sound.lastPlay().played);
+    EXPECT_LT(secondsSince(start), 5.0) << "the click waited for the device";
+    ASSERT_EQ(logLines().size(), 1u) << log.str();
+    EXPECT_NE(logLines()[0].find("did not take the sound within 0.8 s"), std::string::npos)
+        << log.str();
+    // While the device's thread hangs in the system, no other is started beside it.
+    clock += o.retryInterval;
+    start = std::chrono::steady_clock::now();
+    sound.play("C2");
+    EXPECT_LT(secondsSince(start), 1.0) << "a click after the failure waited";
+    EXPECT_EQ(sound.deviceOpenAttempts(), 1);
+
+    // Reading from now on frees it; the device comes back on a later click.
+    std::atomic<bool> reading = true;
+    std::thread drain([&] {
+        char bytes[65536];
+        while (reading) {
+            if (read(reader, bytes, sizeof bytes) <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    });
+    for (int i = 0; i < 200 && sound.deviceOpenAttempts() == 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock += o.retryInterval;
+        sound.play("C2");
+    }
+    EXPECT_EQ(sound.deviceOpenAttempts(), 2);
+    sound.play("D2");
+    EXPECT_TRUE(sound.lastPlay().played);
+    reading = false;
+    drain.join();
+    close(reader);
+    EXPECT_EQ(logLines().size(), 1u) << log.str();
+}
+
 struct Heard {
     std::string name;
     double hz;
@@ -134,7 +230,6 @@ TEST_F(PianoSoundDevice, WhatTheDeviceIsGivenIsOneHalfSecondToneAtTheRightPitchP
     ASSERT_TRUE(test::writeWav(dir / "sounds" / "E2.wav", test::stringTone(329.63, 48000, 1, 1.2)));
     const std::vector<Heard> wanted{
         {"C0", 65.41}, {"A1", 220.0}, {"E2", 329.63}, {"Ciss4", 1108.73}, {"Fiss2", 369.99}};
-    const bool haveSoundFont = !soundFontCandidates("/usr/share/sounds/sf2").empty();
     unsigned rate = 0;
     {
         PianoSound sound(options());
@@ -171,7 +266,7 @@ TEST_F(PianoSoundDevice, WhatTheDeviceIsGivenIsOneHalfSecondToneAtTheRightPitchP
         const double seconds = static_cast<double>(end - first) / rate;
         EXPECT_GT(seconds, 0.4) << wanted[i].name;
         EXPECT_LE(seconds, KeySoundSeconds - KeySoundSilenceSeconds + 1e-3) << wanted[i].name;
-        const double hz = test::lowestStrongPeakHz(test::sliceOf(played, first, end));
+        const double hz = test::fundamentalHz(test::sliceOf(played, first, end));
         EXPECT_NEAR(test::centsBetween(hz, wanted[i].hz), 0.0, 25.0)
             << wanted[i].name << ": " << hz << " Hz";
     }

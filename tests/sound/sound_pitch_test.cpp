@@ -61,7 +61,7 @@ TEST(KeyNames, OtherTextsHaveNoPitch) {
 }
 
 void expectInTune(const SoundClip& clip, const NamedKey& key, std::string_view source) {
-    const double hz = test::lowestStrongPeakHz(clip);
+    const double hz = test::fundamentalHz(clip);
     ASSERT_GT(hz, 0.0) << source << ' ' << key.name << ": no pitch found";
     EXPECT_NEAR(test::centsBetween(hz, key.hz), 0.0, 25.0)
         << source << ' ' << key.name << ": " << hz << " Hz, wanted " << key.hz << " Hz";
@@ -78,10 +78,16 @@ TEST(KeySoundPitch, SynthesisedToneOfEveryKeyIsInTune) {
     }
 }
 
-TEST(KeySoundPitch, SoundFontPianoOfEveryKeyIsInTune) {
-    const std::filesystem::path dir = "/usr/share/sounds/sf2";
-    if (soundFontCandidates(dir).empty()) {
-        GTEST_SKIP() << "no SoundFont installed in " << dir;
+// The pitch of every key from a named SoundFont: the one the tests use, and the larger one many
+// music programs bring in and some machines choose as their default (Debian's
+// fluid-soundfont-gm), whose high piano notes carry a low thump under the tone.
+class SoundFontPitch : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SoundFontPitch, PianoOfEveryKeyIsInTune) {
+    const auto dir = test::freshTempDir("pitch-sf2");
+    if (!test::linkInstalledSoundFont(GetParam(), dir)) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << GetParam() << " is not installed in " << test::InstalledSoundFonts;
     }
     std::vector<std::string> log;
     KeySoundRenderer renderer({{}, dir, OutputFormat{44100, 2}},
@@ -90,10 +96,19 @@ TEST(KeySoundPitch, SoundFontPianoOfEveryKeyIsInTune) {
         std::string error;
         const auto clip = renderer.renderFrom(SoundSource::SoundFont, key.name, error);
         ASSERT_TRUE(clip) << key.name << ": " << error;
-        expectInTune(*clip, key, "SoundFont");
+        expectInTune(*clip, key, GetParam());
     }
+    EXPECT_EQ(renderer.soundFontPath(), dir / GetParam());
     EXPECT_TRUE(log.empty()) << log.front();
+    std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(KeySoundPitch, SoundFontPitch,
+                         ::testing::Values(test::TestSoundFont, "FluidR3_GM.sf2"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find_first_of("_."));
+                         });
 
 // Recordings come at any rate and channel count; conversion to the output must keep the pitch.
 TEST(KeySoundPitch, RecordingOfEveryKeyKeepsItsPitchThroughConversion) {

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto [first, end] = segments[i];
         const double seconds = static_cast<double>(end - first) / clip.rate;
-        const double hz = test::lowestStrongPeakHz(test::sliceOf(clip, first, end));
+        const double hz = test::fundamentalHz(test::sliceOf(clip, first, end));
         std::printf("sound_probe: sound %zu at %.3f s: %.3f s long, %.2f Hz", i + 1,
                     static_cast<double>(first) / clip.rate, seconds, hz);
         if (i < wanted.size()) {

@@ -1,9 +1,11 @@
 // Which source a key sound comes from, what a bad file at each stage costs, and the shape every
 // key sound gets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "sound/key_sounds.h"
 #include "sound/sound_analysis.h"
@@ -12,8 +14,6 @@
 
 namespace melvanda {
 namespace {
-
-const std::filesystem::path systemSoundFonts = "/usr/share/sounds/sf2";
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -50,6 +50,7 @@ class KeySoundSources : public ::testing::Test {
         std::filesystem::create_directories(first);
         std::filesystem::create_directories(second);
         std::filesystem::create_directories(fonts);
+        havePiano = test::linkInstalledSoundFont(test::TestSoundFont, piano = dir / "piano");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -57,18 +58,19 @@ class KeySoundSources : public ::testing::Test {
         return KeySoundRenderer({{first, second}, std::move(soundFonts), OutputFormat{44100, 2}},
                                 [this](const std::string& line) { log.push_back(line); });
     }
-    static bool haveSystemSoundFont() { return !soundFontCandidates(systemSoundFonts).empty(); }
     // A SoundFont the renderer can load, under a name of our choosing.
-    bool linkSystemSoundFont(const std::string& name) {
-        const auto found = soundFontCandidates(systemSoundFonts);
-        if (found.empty()) {
+    bool linkTestSoundFont(const std::string& name) {
+        if (!havePiano) {
             return false;
         }
-        std::filesystem::create_symlink(std::filesystem::canonical(found.front()), fonts / name);
+        std::filesystem::create_symlink(std::filesystem::canonical(piano / test::TestSoundFont),
+                                        fonts / name);
         return true;
     }
 
-    std::filesystem::path dir, first, second, fonts;
+    // `piano` holds the tests' SoundFont alone, when it is installed.
+    std::filesystem::path dir, first, second, fonts, piano;
+    bool havePiano = false;
     std::vector<std::string> log;
 };
 
@@ -76,36 +78,36 @@ class KeySoundSources : public ::testing::Test {
 TEST_F(KeySoundSources, RecordingInTheWorkingDirectoryComesFirst) {
     ASSERT_TRUE(test::writeWav(first / "A1.wav", test::stringTone(300, 48000, 1, 1.0)));
     ASSERT_TRUE(test::writeWav(second / "A1.wav", test::stringTone(500, 48000, 1, 1.0)));
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     const auto sound = r.render("A1");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::Wav);
-    EXPECT_NEAR(test::lowestStrongPeakHz(*sound->clip), 300, 2);
+    EXPECT_NEAR(test::fundamentalHz(*sound->clip), 300, 2);
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(KeySoundSources, CorruptRecordingGivesWayToTheNextDirectory) {
     writeBytes(first / "A1.wav", fakeWav());
     ASSERT_TRUE(test::writeWav(second / "A1.wav", test::stringTone(500, 22050, 2, 1.0)));
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     const auto sound = r.render("A1");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::Wav);
-    EXPECT_NEAR(test::lowestStrongPeakHz(*sound->clip), 500, 3);
+    EXPECT_NEAR(test::fundamentalHz(*sound->clip), 500, 3);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find((first / "A1.wav").string()), std::string::npos) << log[0];
 }
 
 TEST_F(KeySoundSources, WithoutRecordingTheSoundFontPianoPlays) {
-    if (!haveSystemSoundFont()) {
-        GTEST_SKIP() << "no SoundFont installed";
+    if (!havePiano) {
+        GTEST_SKIP() << test::TestSoundFont << " is not installed";
     }
     writeBytes(first / "A1.wav", "not even RIFF");
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     const auto sound = r.render("A1");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::SoundFont);
-    EXPECT_NEAR(test::centsBetween(test::lowestStrongPeakHz(*sound->clip), 220), 0, 25);
+    EXPECT_NEAR(test::centsBetween(test::fundamentalHz(*sound->clip), 220), 0, 25);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("is not a WAV file"), std::string::npos) << log[0];
     // The SoundFont stays loaded for the next key: no further lines, same source.
@@ -114,15 +116,15 @@ TEST_F(KeySoundSources, WithoutRecordingTheSoundFontPianoPlays) {
 }
 
 TEST_F(KeySoundSources, CorruptSoundFontGivesWayToTheNextOneThenToSynthesis) {
-    if (!haveSystemSoundFont()) {
-        GTEST_SKIP() << "no SoundFont installed";
+    if (!havePiano) {
+        GTEST_SKIP() << test::TestSoundFont << " is not installed";
     }
     // Sorted before the good one; the RIFF/sfbk header gets it past the first check into
     // FluidSynth's own reader.
     writeBytes(fonts / "a-broken.sf2",
                std::string("RIFF\x40\x00\x00\x00sfbkLIST", 16) + std::string(60, '\x7f'));
     writeBytes(fonts / "b-text.sf2", "a text file named like a SoundFont");
-    ASSERT_TRUE(linkSystemSoundFont("c-good.sf2"));
+    ASSERT_TRUE(linkTestSoundFont("c-good.sf2"));
     {
         auto r = renderer(fonts);
         const auto sound = r.render("Ciss2");
@@ -139,7 +141,7 @@ TEST_F(KeySoundSources, CorruptSoundFontGivesWayToTheNextOneThenToSynthesis) {
     const auto sound = r.render("Ciss2");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->source, SoundSource::Synthesis);
-    EXPECT_NEAR(test::centsBetween(test::lowestStrongPeakHz(*sound->clip), 277.18), 0, 25);
+    EXPECT_NEAR(test::centsBetween(test::fundamentalHz(*sound->clip), 277.18), 0, 25);
     // One line per bad file, the last one saying what happens instead; nothing more later.
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[1].find("synthesised"), std::string::npos) << log[1];
@@ -213,6 +215,80 @@ TEST_F(KeySoundSources, BrokenRecordingsAreRefusedWithAReason) {
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
 }
 
+// What stands under a recording's name need not be a sound file. A FIFO or a device is refused
+// without being opened for long or read whole, and the next directory's recording plays.
+TEST_F(KeySoundSources, AnythingButARegularFileIsRefusedUnreadAndTheNextDirectoryServes) {
+    ASSERT_TRUE(test::writeWav(second / "A1.wav", test::stringTone(500, 22050, 2, 1.0)));
+    const auto here = first / "A1.wav";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases{
+        {[&] { ASSERT_EQ(mkfifo(here.c_str(), 0600), 0); }, "is not a regular file (a FIFO)"},
+        {[&] { std::filesystem::create_symlink("/dev/zero", here); },
+         "is not a regular file (a device)"},
+        {[&] { std::filesystem::create_directory(here); }, "is not a regular file (a directory)"},
+        {[&] {
+             writeBytes(here, wavHeader(44100, 1, 2));
+             std::filesystem::resize_file(here, MaxWavFileBytes + 1);  // sparse
+         },
+         "is too large (64 MiB; at most 64 MiB are read)"},
+    };
+    for (const auto& [make, reason] : cases) {
+        make();
+        log.clear();
+        auto r = renderer(dir / "missing");
+        const auto sound = r.render("A1");
+        ASSERT_TRUE(sound) << reason;
+        EXPECT_EQ(sound->source, SoundSource::Wav) << reason;
+        EXPECT_NEAR(test::fundamentalHz(*sound->clip), 500, 3) << reason;
+        ASSERT_EQ(log.size(), 1u) << reason;
+        EXPECT_EQ(log[0], "melvanda: the key sound file " + here.string() + " " + reason +
+                              "; using the next source");
+        std::filesystem::remove(here);
+    }
+}
+
+// A recording is judged after its DC offset is removed: one that only peaks below -60 dBFS is
+// silence or noise, not a key (normalised, it would be a loud hiss), and a key recorded with an
+// offset is normalised without it (with it, the fades would make a thump).
+TEST_F(KeySoundSources, NearSilentRecordingsAreNoKeyAndAnOffsetIsNoThump) {
+    const auto scaled = [](SoundClip clip, double peakDbfs, float offset) {
+        const float gain = static_cast<float>(std::pow(10.0, peakDbfs / 20.0)) / peakOf(clip);
+        for (float& s : clip.samples) {
+            s = s * gain + offset;
+        }
+        return clip;
+    };
+    const SoundClip tone = test::stringTone(440, 44100, 1, 1.0);
+    ASSERT_TRUE(test::writeWav(first / "A2.wav", scaled(tone, -90, 0.0f), true));
+    ASSERT_TRUE(test::writeWav(first / "H2.wav", scaled(tone, -70, 0.25f), true));
+    ASSERT_TRUE(test::writeWav(first / "C3.wav", scaled(tone, -20, 0.3f), true));
+    auto r = renderer(dir / "missing");
+    for (const char* name : {"A2", "H2"}) {
+        log.clear();
+        const auto sound = r.render(name);
+        ASSERT_TRUE(sound) << name;
+        EXPECT_EQ(sound->source, SoundSource::Synthesis) << name;
+        // One line for the recording (the first render adds one for the missing SoundFonts).
+        ASSERT_FALSE(log.empty()) << name;
+        EXPECT_EQ(log[0].rfind("melvanda: the key sound file " + (first / name).string() +
+                                   ".wav is only noise or silence (peaks at ",
+                               0),
+                  0)
+            << log[0];
+    }
+    const auto offset = r.render("C3");
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(offset->source, SoundSource::Wav);
+    const SoundClip& clip = *offset->clip;
+    EXPECT_NEAR(20 * std::log10(peakOf(clip)), KeySoundPeakDbfs, 1.0);
+    double sum = 0.0;
+    for (float s : clip.samples) {
+        sum += s;
+    }
+    EXPECT_LT(std::fabs(sum / static_cast<double>(clip.samples.size())), 0.01 * peakOf(clip))
+        << "the key sound keeps the recording's offset";
+    EXPECT_NEAR(test::fundamentalHz(clip), 440, 3);
+}
+
 // Whatever the source and the recording's length, a key sound is half a second: at most 0.47 s
 // of tone ending in a smooth release, then silence; its peak sits near -8 dBFS.
 TEST_F(KeySoundSources, EveryKeySoundIsHalfASecondWithSoftEndAndComfortableLevel) {
@@ -228,7 +304,7 @@ TEST_F(KeySoundSources, EveryKeySoundIsHalfASecondWithSoftEndAndComfortableLevel
         s = s * 0.01f + 0.002f;
     }
     ASSERT_TRUE(test::writeWav(first / "C3.wav", blip));
-    auto r = renderer(systemSoundFonts);
+    auto r = renderer(piano);
     std::vector<std::pair<std::string, KeySound>> sounds;
     for (const char* name : {"A2", "C3", "C0", "Ciss4"}) {
         sounds.emplace_back(name, *r.render(name));

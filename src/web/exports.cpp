@@ -1,0 +1,110 @@
+// The entry points the page calls: one per event of the window, the painting of a canvas, the
+// shaping of a recording, and a read-out of the exercise for the page's tests and benchmark.
+// Those that may wait for a sound or a box are called by the page one at a time, through its
+// input queue (web/main.js).
+
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exercise/answer.h"
+#include "sound/clip.h"
+#include "web/page.h"
+#include "web/window.h"
+
+namespace {
+
+melvanda::WebWindow& window() {
+    static melvanda::WebWindow w;
+    return w;
+}
+
+std::vector<float> recording;
+std::string recordingError;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void melvanda_Form_Load() {
+    window().Form_Load();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_Command1_Click() {
+    window().Command1_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_cboTonart_Click() {
+    window().cboTonart_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_Option1_Click(int index) {
+    window().Option1_Click(index);
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_optVisa_Click(int index) {
+    window().optVisa_Click(index);
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_Picture2_MouseDown(double x, double y) {
+    window().Picture2_MouseDown(x, y);
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuInformation_Click() {
+    window().mnuInformation_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuOm_Click() {
+    window().mnuOm_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_paint(int canvas) {
+    window().paint(canvas);
+}
+
+// A recording decoded by the browser (interleaved samples at the page's rate) made a key sound
+// the way the desktop makes one of a WAV file. Returns the sound's samples, `*frames` long (0
+// for a refused recording, see melvanda_recording_error), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const float* melvanda_shape_recording(const float* samples, int frames,
+                                                           int channels, int rate,
+                                                           int* shapedFrames) {
+    const melvanda::OutputFormat format{static_cast<unsigned>(rate),
+                                        static_cast<unsigned>(channels)};
+    melvanda::SoundClip clip{format.rate, format.channels,
+                             std::vector<float>(samples, samples + frames * channels)};
+    recordingError.clear();
+    const auto sound = melvanda::recordingKeySound(std::move(clip), format, recordingError);
+    recording = sound ? sound->samples : std::vector<float>();
+    *shapedFrames = channels > 0 ? static_cast<int>(recording.size()) / channels : 0;
+    return recording.data();
+}
+
+// Why the last recording was refused, in a few words to follow its file name.
+EMSCRIPTEN_KEEPALIVE const char* melvanda_recording_error() {
+    return recordingError.c_str();
+}
+
+// The exercise as the page's tests and benchmark read it: running, right and wrong counts, note
+// count, the expected answer's staff position and accidental, the key that answers it (white,
+// black), and the range size.
+EMSCRIPTEN_KEEPALIVE const int* melvanda_state() {
+    static int values[9];
+    const melvanda::ExerciseState& s = window().state();
+    const melvanda::ClickedKey key =
+        melvanda::expectedKey(s.Note, melvanda::clefOfRange(page_range()));
+    values[0] = s.ExerciseRunning;
+    values[1] = s.CorrectCount;
+    values[2] = s.WrongCount;
+    values[3] = s.NoteCount;
+    values[4] = s.Note.CurrentNote;
+    values[5] = s.Note.NoteAccidental;
+    values[6] = key.whiteKey;
+    values[7] = key.blackKey;
+    values[8] = s.RangeSize;
+    return values;
+}
+
+// The sound name of an answer key's entry ("" for the entries without a key), or null past the
+// last entry: the page decodes these ahead.
+EMSCRIPTEN_KEEPALIVE const char* melvanda_sound_name(int entry) {
+    const auto& names = window().soundNames();
+    if (entry < 0 || entry >= static_cast<int>(names.size())) {
+        return nullptr;
+    }
+    return names[static_cast<std::size_t>(entry)].c_str();
+}
+}

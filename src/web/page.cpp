@@ -1,0 +1,68 @@
+#include "web/page.h"
+
+#include <emscripten/emscripten.h>
+
+// The page's object is handed to the module when it is made (Module.page, see web/main.js).
+
+EM_JS(int, page_text, (int control, char* buffer, int capacity), {
+    const text = Module.page.text(control);
+    stringToUTF8(text, buffer, capacity);
+    return lengthBytesUTF8(text);
+});
+EM_JS(int, page_decimal_separator, (char* buffer, int capacity), {
+    const text = Module.page.decimalSeparator();
+    stringToUTF8(text, buffer, capacity);
+    return lengthBytesUTF8(text);
+});
+EM_JS(int, page_range, (), { return Module.page.range(); });
+EM_JS(int, page_display_mode, (), { return Module.page.displayMode(); });
+EM_JS(int, page_sound, (), { return Module.page.soundOn() ? 1 : 0; });
+
+EM_JS(void, page_show_count, (int which, const char* text, int length),
+      { Module.page.showCount(which, UTF8ToString(text, length)); });
+EM_JS(void, page_show_feedback,
+      (int has, int lamp, int background, const char* caption, int length, double points), {
+          Module.page.showFeedback(has & 1 ? lamp : -1, has & 2 ? background : -1,
+                                   has & 4 ? UTF8ToString(caption, length) : null,
+                                   has & 8 ? points : 0);
+      });
+EM_JS(void, page_note_count_refused, (), { Module.page.noteCountRefused(); });
+EM_JS(void, page_add_key_entry, (int index, const char* text, int length),
+      { Module.page.addKeyEntry(index, UTF8ToString(text, length)); });
+EM_JS(void, page_set_key_text, (const char* text, int length),
+      { Module.page.setKeyText(UTF8ToString(text, length)); });
+
+EM_JS(void, page_invalidate, (int canvas), { Module.page.invalidate(canvas); });
+EM_JS(void, page_paint_picture, (int canvas, const char* name, int length),
+      { Module.page.paint.picture(canvas, UTF8ToString(name, length)); });
+EM_JS(void, page_paint_line,
+      (int canvas, double x1, double y1, double x2, double y2, int colour, int width),
+      { Module.page.paint.line(canvas, x1, y1, x2, y2, colour, width); });
+EM_JS(void, page_paint_rect,
+      (int canvas, double x1, double y1, double x2, double y2, int colour, int width, int filled),
+      { Module.page.paint.rect(canvas, x1, y1, x2, y2, colour, width, filled); });
+EM_JS(void, page_paint_fill, (int canvas, double x1, double y1, double x2, double y2, int colour),
+      { Module.page.paint.fill(canvas, x1, y1, x2, y2, colour); });
+EM_JS(void, page_paint_ellipse,
+      (int canvas, double cx, double cy, double rx, double ry, int colour, int width, int filled),
+      { Module.page.paint.ellipse(canvas, cx, cy, rx, ry, colour, width, filled); });
+EM_JS(void, page_paint_text,
+      (int canvas, double x, double y, const char* text, int length, double points, int colour),
+      { Module.page.paint.text(canvas, x, y, UTF8ToString(text, length), points, colour); });
+
+EM_JS(int, page_picture_size, (const char* name, int length),
+      { return Module.page.pictureSize(UTF8ToString(name, length)); });
+
+// Asyncify pauses the program in these two until the page's promise settles; the page's side
+// never rejects. (Listed in ASYNCIFY_IMPORTS, src/web/CMakeLists.txt.)
+EM_JS(void, page_play_sound, (const char* name, int length), {
+    return Asyncify.handleAsync(
+        function() { return Module.page.playSound(UTF8ToString(name, length)); });
+});
+EM_JS(void, page_message_box,
+      (const char* title, int titleLength, const char* text, int textLength, int information), {
+          return Asyncify.handleAsync(function() {
+              return Module.page.messageBox(UTF8ToString(title, titleLength),
+                                            UTF8ToString(text, textLength), information != 0);
+          });
+      });

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the browser page offers the program: the functions of the page's script that the window's
+// glue calls. Texts go across as UTF-8 pointer and byte length; colours as 0xRRGGBB. The page's
+// side is web/main.js; the bodies that forward to it are in page.cpp.
+
+#include <cstdint>
+
+extern "C" {
+
+// The live state of the controls. The text of a control (0 the key list cboTonart, 1 the note
+// count Text1) is written into `buffer` (at most `capacity` bytes, ended by a zero); the return
+// value is its full length in bytes, so that a longer text is asked for again.
+int page_text(int control, char* buffer, int capacity);
+// The decimal separator of the browser's language, as text.
+int page_decimal_separator(char* buffer, int capacity);
+int page_range();
+int page_display_mode();
+int page_sound();
+
+// The count boxes (0 right, 1 wrong), the feedback label and lamp; `has` bits say which of the
+// feedback's members are set: 1 lamp, 2 background, 4 caption, 8 points.
+void page_show_count(int which, const char* text, int length);
+void page_show_feedback(int has, int lamp, int background, const char* caption, int length,
+                        double points);
+void page_note_count_refused();
+void page_add_key_entry(int index, const char* text, int length);
+void page_set_key_text(const char* text, int length);
+
+// A canvas's drawing changed: the page repaints it at its next frame.
+void page_invalidate(int canvas);
+void page_paint_picture(int canvas, const char* name, int length);
+void page_paint_line(int canvas, double x1, double y1, double x2, double y2, int colour, int width);
+void page_paint_rect(int canvas, double x1, double y1, double x2, double y2, int colour, int width,
+                     int filled);
+void page_paint_fill(int canvas, double x1, double y1, double x2, double y2, int colour);
+void page_paint_ellipse(int canvas, double cx, double cy, double rx, double ry, int colour,
+                        int width, int filled);
+void page_paint_text(int canvas, double x, double y, const char* text, int length, double points,
+                     int colour);
+
+// The size of a picture the page has loaded, width << 16 | height, or 0 when it has none.
+int page_picture_size(const char* name, int length);
+
+// These two return when the sound has ended and the box has been closed: the program waits in
+// them while the page goes on (input meanwhile is held back by the page).
+void page_play_sound(const char* name, int length);
+void page_message_box(const char* title, int titleLength, const char* text, int textLength,
+                      int information);
+}
