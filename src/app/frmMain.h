@@ -32,6 +32,7 @@ namespace melvanda {
 
 class Canvas;
 class Clock;
+class ZoomView;
 class EventPump;
 class MessageBoxService;
 class PictureLoader;
@@ -84,6 +85,13 @@ class frmMain : public QMainWindow, private ExerciseView {
     Staff& staff() { return staff_; }
     const AnswerPanel& panel() const { return panel_; }
 
+    // The scale the window is shown at: 1, the layout as designed, wherever it fits; less on a
+    // screen too small for it, where everything below the menu bar is scaled down alike.
+    double zoom() const;
+    // Shows the window at the largest scale up to 1 at which it fits into `available` (logical
+    // pixels, for the window with its frame, as the window system reports the frame).
+    void fitInto(QSize available);
+
     // The controls, for tests to drive as a user does.
     QGroupBox* Frame1;
     std::array<QRadioButton*, 4> Option1;
@@ -114,6 +122,7 @@ class frmMain : public QMainWindow, private ExerciseView {
     bool event(QEvent* event) override;
 
   private:
+    void fitToScreen();
     void createControls();
     void createActions();
     void createMenus();
@@ -136,6 +145,7 @@ class frmMain : public QMainWindow, private ExerciseView {
     std::string ReleaseDate;
 
     Canvas* window_;
+    ZoomView* zoom_ = nullptr;
     Staff staff_;
     AnswerPanel panel_;
     std::unique_ptr<ExerciseSession> session_;
