@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds MELVANDA in Release and measures it against the toolkit's floor, printing one table:
 # start-up beside a bare Qt Widgets window, answering latency, the key sounds, memory (with the
-# system's SoundFont, with FluidR3_GM fetched for the purpose, and with no sound device), and
-# the idle cost. The window runs on a private Xvfb; ALSA's default device is the null device,
-# which takes the sounds as fast as they come, so the sound figures are the program's own.
+# system's SoundFont, with FluidR3_GM fetched for the purpose, and with no sound device), the
+# idle cost, MIDI keys over JACK beside JACK's own delivery (bench/midi/run.sh) and the browser
+# page (bench/web/bench.mjs). The window runs on a private Xvfb; ALSA's default device is the
+# null device, which takes the sounds as fast as they come, so the sound figures are the
+# program's own.
 #
 #   bash bench/run.sh [start-up runs, default 15] [clicks, default 1000]
 set -euo pipefail
@@ -14,7 +16,7 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
-    melvanda melvanda-keysounds >/dev/null
+    melvanda melvanda-keysounds midi_bench jack_keys >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 
 . scripts/xvfb-lib.sh
@@ -30,6 +32,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$bin/startup/bench_startup" "$runs" "${fluidr3:-}" >"$work/startup.txt"
 "$bin/answer/answer_bench" "$clicks" >"$work/answer.txt"
 "$bin/sound/sound_bench" default >"$work/sound.txt"
+bash bench/midi/run.sh build/release >"$work/midi.txt" 2>"$work/midi-detail.txt"
 
 ok() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
 # field <file> <line pattern> <word after which the number stands>
@@ -69,7 +72,7 @@ $fluidr3_row
 | peak memory, the same with no sound device (MiB) | $mem_nodev (+$nodev_diff) | goal ≤ +15 | $(ok "$nodev_diff" 15) |
 | memory the sound service adds, all keys cached (MiB) | $sound_mem | | |
 $(bash bench/idle/idle.sh build/release/src/melvanda)
-| MIDI key to the frame with the verdict, over jackd | not measured yet: comes with the MIDI input (bench/midi/) | | |
+$(cat "$work/midi.txt")
 TABLE
 bash scripts/build-web.sh build/site >/dev/null
 node bench/web/bench.mjs build/site "$start_program" "$right_median"

@@ -10,14 +10,18 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     libasound2-dev libfluidsynth-dev libsndfile1-dev
+    # MIDI keyboards: RtMidi over the ALSA sequencer or JACK (jackd2's library, which FluidSynth
+    # takes as well)
+    librtmidi-dev libjack-jackd2-dev
     # run: a free sans font for the controls, a General MIDI SoundFont for the key sounds
     fonts-liberation2 fonts-dejavu-core timgm6mb-soundfont
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base
-    # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd)
+    xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base libxtst-dev
+    # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd), and a
+    # JACK server on its dummy driver for the MIDI tests and benchmark (no sound card needed)
     jackd2 libasound2-plugins
     # redrawing the clef pictures (tools/make-clefs) and checking the desktop entry
     lilypond-fonts desktop-file-utils

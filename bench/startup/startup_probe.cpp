@@ -12,9 +12,12 @@
 
 #include "app/frmMain.h"
 #include "exercise/answer.h"
+#include "midi/midi_input.h"
+#include "midi/system_midi.h"
 #include "probe.h"
 #include "qt/canvas.h"
 #include "qt/first_frame.h"
+#include "qt/midi_listener.h"
 #include "services/message_box.h"
 #include "sound/piano_sound.h"
 #include "support/doubles.h"
@@ -56,8 +59,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RecordingMessageBox results;
     frmMain window(Services{.messages = memory ? &results : nullptr});
-    // As the program does it: the sound service starts after the first frame.
+    // As the program does it: the sound and MIDI services start after the first frame.
     std::unique_ptr<PianoSound> sound;
+    QtMidiListener midiListener(
+        &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
+        [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
+    std::unique_ptr<MidiInput> midi;
     afterFirstFrame(&window, [&] {
         printFirstFrame();
         PianoSound::Options options;
@@ -67,6 +74,8 @@ int main(int argc, char** argv) {
         }
         sound = std::make_unique<PianoSound>(options);
         window.setSoundPlayer(sound.get());
+        midi = std::make_unique<MidiInput>([] { return openSystemMidi(); }, midiListener);
+        midi->start();
         if (memory) {
             sound->waitUntilRendered();
             playExercise(window, 20);
@@ -76,6 +85,7 @@ int main(int argc, char** argv) {
         QApplication::exit(0);
     });
     const int status = QApplication::exec();
+    midi.reset();
     window.setSoundPlayer(nullptr);
     return status;
 }

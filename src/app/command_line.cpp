@@ -12,6 +12,7 @@ namespace {
 constexpr std::array ownOptions{
     ProgramOption{"help", 'h', "", "show this help and end"},
     ProgramOption{"version", 'V', "", "show the version and end"},
+    ProgramOption{"midi", 0, "all|none|TEXT", "which MIDI keyboards answer (default: all)"},
 };
 
 // The options that QApplication of Qt 6.4 takes out of argv on the xcb platform, found by

@@ -1,25 +1,31 @@
 #include "app/frmMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "app/about.h"
 #include "pictures/file_pictures.h"
 #include "qt/canvas.h"
 #include "qt/event_pump.h"
+#include "qt/fonts.h"
 #include "qt/message_box.h"
 #include "qt/strings.h"
+#include "qt/window_lifetime.h"
+#include "qt/zoom_view.h"
 #include "services/clock.h"
 #include "services/random.h"
 #include "services/sound.h"
@@ -31,16 +37,6 @@ namespace {
 QRect twips(int left, int top, int width, int height) {
     return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
             height / TwipsPerPixel};
-}
-
-// The free sans font the controls use; Liberation Sans keeps the narrow widths the layout
-// was made for.
-QFont controlFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }
 
 void setBackground(QWidget* widget, Rgb colour) {
@@ -147,10 +143,89 @@ frmMain::frmMain(Services services, QWidget* parent)
     const QSize client(11850 / TwipsPerPixel, 8205 / TwipsPerPixel);
     window_->setFixedSize(client);
     setFixedSize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
+    // Another program may destroy the window; then the program ends as through "Avsluta".
+    whenDestroyedFromOutside(this, [] { QApplication::exit(0); });
     Form_Load();
 }
 
 frmMain::~frmMain() = default;
+
+double frmMain::zoom() const {
+    return zoom_ ? zoom_->factor() : 1.0;
+}
+
+void frmMain::fitInto(QSize available) {
+    const QSize client = window_->size();
+    const int menu = menuBar()->heightForWidth(client.width());
+    // The frame is known once the window manager has framed the window; until then it is taken
+    // as none, and the window is fitted again when it becomes known (see event()).
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    // Below a quarter nothing is legible any more; such a screen gets a quarter.
+    const double factor =
+        std::clamp(std::min(double(available.width() - frame.width()) / client.width(),
+                            double(available.height() - frame.height() - menu) / client.height()),
+                   0.25, 1.0);
+    if (factor == zoom()) {
+        return;
+    }
+    QWidget* focused = window_->focusWidget();
+    if (factor == 1.0) {
+        // Back to the window as designed: the drawing surface is the central widget again.
+        zoom_->releaseContent();
+        setCentralWidget(window_);
+        window_->show();
+        zoom_ = nullptr;
+        window_->setDeviceGrid(false);
+        Picture2->setDeviceGrid(false);
+    } else if (zoom_) {
+        zoom_->setFactor(factor);
+    } else {
+        takeCentralWidget();
+        // Out of the window, the drawing surface no longer inherits the window's font.
+        window_->setFont(font());
+        zoom_ = new ZoomView(window_, factor);
+        setCentralWidget(zoom_);
+        window_->setDeviceGrid(true);
+        Picture2->setDeviceGrid(true);
+        // The key list opens as a window of its own, below its field.
+        zoom_->placePopup(cboTonart->view()->window());
+    }
+    const QSize shown = zoom_ ? zoom_->size() : client;
+    setFixedSize(shown.width(), shown.height() + menuBar()->heightForWidth(shown.width()));
+    // The new central widget takes its place now, not at the next turn of the event loop.
+    layout()->activate();
+    if (focused) {
+        focused->setFocus();
+    }
+}
+
+void frmMain::fitToScreen() {
+    if (QScreen* s = screen()) {
+        fitInto(s->availableGeometry().size());
+    }
+}
+
+bool frmMain::event(QEvent* event) {
+    // The frame arrives with the window manager's first move of the window, and another screen
+    // may have another size.
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::ScreenChangeInternal:
+            fitToScreen();
+            break;
+        case QEvent::WindowBlocked:
+            // Clicks that wait while a box opens are dropped by the toolkit; so are MIDI keys.
+            blocked_ = true;
+            waitingMidiKeys_.clear();
+            break;
+        case QEvent::WindowUnblocked:
+            blocked_ = false;
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::event(event);
+}
 
 void frmMain::setSoundPlayer(SoundPlayer* sound) {
     session_->setSound(sound);
@@ -309,6 +384,8 @@ void frmMain::Form_Load() {
     ReleaseDate = MELVANDA_RELEASE_DATE;
     move(0, 0);
     staff_.NoteX = 7000;
+    // A screen too small for the window gets it scaled down, from the first frame on.
+    fitToScreen();
     show();
     window_->setDrawWidth(5);
     window_->setPicture(nullptr);
@@ -388,7 +465,50 @@ void frmMain::optVisa_Click(int) {
 }
 
 void frmMain::Picture2_MouseDown(int, int, float x, float y) {
-    session_->answer(panel_.keyAt(x, y));
+    judge(panel_.keyAt(x, y));
+    answerWaitingMidiKeys();
+}
+
+void frmMain::Picture2_MidiNoteOn(int note) {
+    if (blocked_) {
+        return;
+    }
+    waitingMidiKeys_.push_back(note);
+    answerWaitingMidiKeys();
+}
+
+void frmMain::judge(const ClickedKey& key) {
+    // The session lets pending events run while it judges (and while a sound plays); a MIDI key
+    // delivered meanwhile waits for its turn instead of being judged inside this one.
+    ++answering_;
+    session_->answer(key);
+    --answering_;
+}
+
+void frmMain::answerWaitingMidiKeys() {
+    while (answering_ == 0 && !waitingMidiKeys_.empty()) {
+        const int note = waitingMidiKeys_.front();
+        waitingMidiKeys_.pop_front();
+        // Outside an exercise a key the panel does not have has no sound to play.
+        if (isPanelMidiKey(note) || state().ExerciseRunning != 0) {
+            judge(keyOfMidiNote(note));
+        }
+    }
+}
+
+void frmMain::setMidiKeyboards(const std::vector<std::string>& names) {
+    QString text;
+    if (!names.empty()) {
+        QStringList list;
+        for (const std::string& name : names) {
+            list << QString::fromStdString(name);
+        }
+        text = (names.size() == 1 ? QStringLiteral("Ansluten MIDI-klaviatur: ")
+                                  : QStringLiteral("Anslutna MIDI-klaviaturer: ")) +
+               list.join(QStringLiteral(", "));
+    }
+    Picture2->setToolTip(text);
+    Picture2->setAccessibleDescription(text);
 }
 
 void frmMain::mnuAvsluta_Click() {

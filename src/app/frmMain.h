@@ -7,8 +7,10 @@
 
 #include <QMainWindow>
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exercise/session.h"
 #include "panel/panel.h"
@@ -30,6 +32,7 @@ namespace melvanda {
 
 class Canvas;
 class Clock;
+class ZoomView;
 class EventPump;
 class MessageBoxService;
 class PictureLoader;
@@ -62,6 +65,14 @@ class frmMain : public QMainWindow, private ExerciseView {
     void Option1_Click(int index);
     void optVisa_Click(int index);
     void Picture2_MouseDown(int button, int shift, float x, float y);
+    // A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C): it answers
+    // as a press on the panel's key of that pitch. Keys are judged one by one in the order they
+    // come, each once the answer before it, a click's or a key's, has finished; while a message
+    // box is open they are lost, as clicks on the window are.
+    void Picture2_MidiNoteOn(int note);
+    // The MIDI keyboards now connected, named in the answer panel's tooltip and accessible
+    // description.
+    void setMidiKeyboards(const std::vector<std::string>& names);
     void mnuAvsluta_Click();
     void mnuInformation_Click();
     void mnuOm_Click();
@@ -73,6 +84,13 @@ class frmMain : public QMainWindow, private ExerciseView {
     Canvas* staffCanvas() const { return window_; }
     Staff& staff() { return staff_; }
     const AnswerPanel& panel() const { return panel_; }
+
+    // The scale the window is shown at: 1, the layout as designed, wherever it fits; less on a
+    // screen too small for it, where everything below the menu bar is scaled down alike.
+    double zoom() const;
+    // Shows the window at the largest scale up to 1 at which it fits into `available` (logical
+    // pixels, for the window with its frame, as the window system reports the frame).
+    void fitInto(QSize available);
 
     // The controls, for tests to drive as a user does.
     QGroupBox* Frame1;
@@ -100,7 +118,11 @@ class frmMain : public QMainWindow, private ExerciseView {
     QAction* mnuSep0;
     QAction* mnuOm;
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
+    void fitToScreen();
     void createControls();
     void createActions();
     void createMenus();
@@ -114,6 +136,8 @@ class frmMain : public QMainWindow, private ExerciseView {
     void noteCountRefused() override;
 
     int selectedDisplayMode() const;
+    void judge(const ClickedKey& key);
+    void answerWaitingMidiKeys();
 
     struct OwnedServices;
     std::unique_ptr<OwnedServices> owned_;
@@ -121,9 +145,14 @@ class frmMain : public QMainWindow, private ExerciseView {
     std::string ReleaseDate;
 
     Canvas* window_;
+    ZoomView* zoom_ = nullptr;
     Staff staff_;
     AnswerPanel panel_;
     std::unique_ptr<ExerciseSession> session_;
+    // MIDI keys that came while an answer was being judged, in their order.
+    std::deque<int> waitingMidiKeys_;
+    int answering_ = 0;
+    bool blocked_ = false;  // a modal box is open over the window
 };
 
 }  // namespace melvanda

@@ -4,10 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/frmMain.h"
+#include "midi/midi_input.h"
+#include "midi/system_midi.h"
 #include "qt/first_frame.h"
+#include "qt/midi_listener.h"
 #include "sound/piano_sound.h"
 
 namespace {
@@ -47,6 +53,14 @@ int main(int argc, char** argv) {
     if (commandLine.exitStatus) {
         return melvanda::finishWithoutWindow(commandLine);
     }
+    const std::optional<melvanda::MidiPortChoice> midi =
+        melvanda::parseMidiOption(commandLine.value("midi", "all"));
+    if (!midi) {
+        std::fprintf(stderr,
+                     "melvanda: the option '--midi' needs all, none or a part of a MIDI "
+                     "keyboard's name; see 'melvanda --help'\n");
+        return 2;
+    }
     const char* platform = commandLine.value("platform", std::getenv("QT_QPA_PLATFORM"));
     const bool xcb = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
     const char* display = commandLine.value("display", std::getenv("DISPLAY"));
@@ -61,14 +75,27 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
 
     melvanda::frmMain window;
-    // The sound service opens the device and renders every key in the background; it starts
-    // once the first frame is on screen, so that none of that delays it.
+    // The sound service opens the device and renders every key in the background, and the MIDI
+    // service looks for keyboards on a thread of its own; both start once the first frame is on
+    // screen, so that none of that delays it.
     std::unique_ptr<melvanda::PianoSound> sound;
+    melvanda::QtMidiListener midiListener(
+        &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
+        [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
+    std::unique_ptr<melvanda::MidiInput> midiInput;
     melvanda::afterFirstFrame(&window, [&] {
         sound = std::make_unique<melvanda::PianoSound>();
         window.setSoundPlayer(sound.get());
+        if (midi->kind != melvanda::MidiPortChoice::Kind::None) {
+            melvanda::MidiInputOptions options;
+            options.ports = *midi;
+            midiInput = std::make_unique<melvanda::MidiInput>(
+                [] { return melvanda::openSystemMidi(); }, midiListener, options);
+            midiInput->start();
+        }
     });
     const int status = QApplication::exec();
+    midiInput.reset();
     window.setSoundPlayer(nullptr);
     return status;
 }

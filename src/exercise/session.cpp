@@ -1,6 +1,7 @@
 #include "exercise/session.h"
 
 #include <limits>
+#include <vector>
 
 #include "app/about.h"
 #include "exercise/answer.h"
@@ -26,10 +27,61 @@ void countUp(int& counter) {
     }
 }
 
+// A typed text longer than this many characters is shown shortened: a box as wide as the screen
+// with a line that runs off its edge helps nobody, and the start says which text it was.
+constexpr std::size_t ShownCharacters = 24;
+
+// The code point that starts at `text[at]` (malformed UTF-8 gives its first byte).
+char32_t codePointAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) {
+        return lead;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    return c;
+}
+
+// Code points that belong to the character before them: combining marks, variation selectors,
+// skin tones, tags, and what a zero-width joiner joins. Cutting before one would change the
+// character that is shown.
+bool extendsPrevious(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// The first ShownCharacters - 1 characters and an ellipsis, for a text longer than
+// ShownCharacters; the text itself otherwise. The cut falls between two characters, never
+// inside one, nor between a character and its marks.
+std::string shortened(std::string_view text) {
+    std::vector<std::size_t> starts;  // byte offsets of the code points
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() <= ShownCharacters) {
+        return std::string(text);
+    }
+    std::size_t cut = ShownCharacters - 1;
+    while (cut > 1 && (extendsPrevious(codePointAt(text, starts[cut])) ||
+                       codePointAt(text, starts[cut - 1]) == 0x200D)) {
+        --cut;
+    }
+    return std::string(text.substr(0, starts[cut])) + "…";
+}
+
 }  // namespace
 
 std::string refusedNoteCountText(std::string_view typed) {
-    return "Antalet noter \"" + std::string(typed) +
+    return "Antalet noter \"" + shortened(typed) +
            "\" går inte att använda. Skriv ett tal mellan -32768 och 32767.";
 }
 

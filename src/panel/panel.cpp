@@ -132,4 +132,19 @@ int soundEntryOf(const ClickedKey& key) {
                                                   : FirstBlackKeyEntry + key.blackKey - 1;
 }
 
+ClickedKey keyOfMidiNote(int note) {
+    if (!isPanelMidiKey(note)) {
+        return {WhiteKeys + 1, ClickedKey::noBlackKey};
+    }
+    // Within an octave from C: the white key each semitone falls on, and whether it is the black
+    // key right of that white key.
+    static constexpr std::array<int, 12> whiteOfSemitone{0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    static constexpr std::array<bool, 12> blackSemitone{false, true,  false, true,  false, false,
+                                                        true,  false, true,  false, true,  false};
+    const int fromLowest = note - LowestMidiKey;
+    const auto semitone = static_cast<std::size_t>(fromLowest % 12);
+    const int whiteKey = 7 * (fromLowest / 12) + whiteOfSemitone[semitone] + 1;
+    return {whiteKey, blackSemitone[semitone] ? whiteKey : ClickedKey::noBlackKey};
+}
+
 }  // namespace melvanda

@@ -58,4 +58,17 @@ ClickedKey hitTest(double x, double y, const std::array<float, BlackKeyEntries>&
 // black key right of white key w.
 int soundEntryOf(const ClickedKey& key);
 
+// The panel's keys by MIDI note number: 36 is the lowest white key ("C0"), 60 middle C ("C2",
+// white key 15) and 85 the black key right of the last white key ("Ciss4"), which the panel
+// shows only in part but which answers a C sharp on the top position of the large treble range.
+inline constexpr int LowestMidiKey = 36;
+inline constexpr int HighestMidiKey = 85;
+
+// The key a MIDI note presses, as a click on it would give it. A note the panel has no key for
+// gives the margin right of the last white key: wrong in every exercise, and without a sound.
+ClickedKey keyOfMidiNote(int note);
+constexpr bool isPanelMidiKey(int note) {
+    return note >= LowestMidiKey && note <= HighestMidiKey;
+}
+
 }  // namespace melvanda

@@ -55,6 +55,11 @@ void Canvas::add(Op op) {
     update();
 }
 
+void Canvas::setDeviceGrid(bool on) {
+    deviceGrid_ = on;
+    update();
+}
+
 void Canvas::clearDrawing() {
     ops_.clear();
     update();
@@ -141,23 +146,60 @@ void Canvas::paintEvent(QPaintEvent*) {
         painter.drawImage(area.topLeft(), picture_);
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // Device pixels per logical pixel, where the device's grid is used: the primitives were put
+    // on the logical grid when drawn, and are moved to the nearest device grid line here, with
+    // their widths rounded to whole device pixels. The canvas may start between two device
+    // pixels, so the grid is found through the whole mapping, offset included.
+    const QTransform device = painter.deviceTransform();
+    const double ratio = deviceGrid_ ? device.m11() : 1;
+    const bool regrid = deviceGrid_;
+    const auto deviceWidth = [&](int width) { return std::max(1.0, std::round(width * ratio)); };
+    const auto onGridX = [&](double x, double width) {
+        return (snap(x * ratio + device.dx(), static_cast<int>(width)) - device.dx()) / ratio;
+    };
+    const auto onGridY = [&](double y, double width) {
+        return (snap(y * ratio + device.dy(), static_cast<int>(width)) - device.dy()) / ratio;
+    };
+    const auto toEdge = [&](QPointF p) {
+        return QPointF((std::round(p.x() * ratio + device.dx()) - device.dx()) / ratio,
+                       (std::round(p.y() * ratio + device.dy()) - device.dy()) / ratio);
+    };
     double textPoints = -1;
     double textAscent = 0;
     for (const Op& op : ops_) {
         QPen pen(op.colour, op.width, Qt::SolidLine, op.width > 1 ? Qt::RoundCap : Qt::FlatCap,
                  Qt::RoundJoin);
+        QPointF a = op.a;
+        QPointF b = op.b;
+        if (regrid) {
+            const double width = deviceWidth(op.width);
+            pen.setWidthF(width / ratio);
+            if (op.kind == Op::Kind::Rect || (op.kind == Op::Kind::Line && a.y() == b.y())) {
+                a.ry() = onGridY(a.y(), width);
+                b.ry() = onGridY(b.y(), width);
+            }
+            if (op.kind == Op::Kind::Rect || (op.kind == Op::Kind::Line && a.x() == b.x())) {
+                a.rx() = onGridX(a.x(), width);
+                b.rx() = onGridX(b.x(), width);
+            }
+            if (op.kind == Op::Kind::FilledRect) {
+                // Shared edges of neighbouring boxes land on the same device pixel edge.
+                a = toEdge(a);
+                b = toEdge(b);
+            }
+        }
         switch (op.kind) {
             case Op::Kind::Line:
                 painter.setPen(pen);
-                painter.drawLine(op.a, op.b);
+                painter.drawLine(a, b);
                 break;
             case Op::Kind::Rect:
                 painter.setPen(pen);
                 painter.setBrush(op.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
-                painter.drawRect(QRectF(op.a, op.b));
+                painter.drawRect(QRectF(a, b));
                 break;
             case Op::Kind::FilledRect:
-                painter.fillRect(QRectF(op.a, op.b), op.colour);
+                painter.fillRect(QRectF(a, b), op.colour);
                 break;
             case Op::Kind::Ellipse:
                 painter.setPen(pen);
@@ -182,19 +224,34 @@ void Canvas::paintEvent(QPaintEvent*) {
     painter.setClipping(false);
     if (sunken_) {
         const QRect r = rect().adjusted(0, 0, -1, -1);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(QColor(64, 64, 64));
-        painter.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
-        painter.drawLine(r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
-        painter.setPen(QColor(255, 255, 255));
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
-        painter.setPen(QColor(212, 208, 200));
-        painter.drawLine(r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1));
-        painter.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
+        painter.setRenderHint(QPainter::Antialiasing, regrid);
+        // One pixel wide lines along rows and columns of pixels; on the device's grid, the
+        // device pixel row or column nearest to the logical one.
+        const auto line = [&](QColor colour, QPoint from, QPoint to) {
+            if (!regrid) {
+                painter.setPen(colour);
+                painter.drawLine(from, to);
+                return;
+            }
+            painter.setPen(QPen(colour, 1 / ratio, Qt::SolidLine, Qt::SquareCap));
+            QPointF a = QPointF(from) + QPointF(0.5, 0.5);
+            QPointF b = QPointF(to) + QPointF(0.5, 0.5);
+            if (from.y() == to.y()) {
+                a.ry() = b.ry() = onGridY(a.y(), 1);
+            } else {
+                a.rx() = b.rx() = onGridX(a.x(), 1);
+            }
+            painter.drawLine(a, b);
+        };
+        line(QColor(128, 128, 128), r.topLeft(), r.topRight());
+        line(QColor(128, 128, 128), r.topLeft(), r.bottomLeft());
+        line(QColor(64, 64, 64), r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
+        line(QColor(64, 64, 64), r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
+        line(QColor(255, 255, 255), r.bottomLeft(), r.bottomRight());
+        line(QColor(255, 255, 255), r.topRight(), r.bottomRight());
+        line(QColor(212, 208, 200), r.bottomLeft() + QPoint(1, -1),
+             r.bottomRight() + QPoint(-1, -1));
+        line(QColor(212, 208, 200), r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
     }
 }
 

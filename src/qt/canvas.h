@@ -28,6 +28,11 @@ class Canvas : public QWidget, public Surface {
     // Logical pixels of the drawing area to user units, with the scale now in force.
     Point userPoint(QPointF widgetPos) const;
     std::size_t primitiveCount() const { return ops_.size(); }
+    // Whether strokes and fills are put on the grid of the device being painted rather than of
+    // logical pixels: for a canvas shown through a scale, where logical pixels fall between
+    // device pixels (see ZoomView). Off by default.
+    void setDeviceGrid(bool on);
+    bool deviceGrid() const { return deviceGrid_; }
 
   signals:
     // A mouse press in the drawing area, in user units.
@@ -63,6 +68,7 @@ class Canvas : public QWidget, public Surface {
     std::vector<Op> ops_;
     QImage picture_;
     bool sunken_ = false;
+    bool deviceGrid_ = false;
 };
 
 }  // namespace melvanda

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "qt/strings.h"
+#include "qt/window_lifetime.h"
 
 namespace melvanda {
 
@@ -11,6 +12,8 @@ void QtMessageBox::show(std::string_view title, std::string_view text, Icon icon
                     qs(title), qs(text), QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("messageBox"));
+    // A box that another program destroys counts as closed, or it would hold the window for good.
+    whenDestroyedFromOutside(&box, [&box] { box.done(QMessageBox::Ok); });
     box.exec();
 }
 

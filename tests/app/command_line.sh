@@ -44,6 +44,10 @@ run 2 --colour=blue
 [[ $err == *"'--colour'"*"melvanda --help"* ]] || fail "--colour=blue: $err"
 [ -z "$out" ] || fail "--colour=blue wrote to stdout: $out"
 
+run 2 --midi=
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "--midi=: not one line on stderr: $err"
+[[ $err == *"'--midi'"*"melvanda --help"* ]] || fail "--midi=: $err"
+
 # Qt reads the platform from the command line: with no display the window opens offscreen and
 # the program runs until it is stopped. (It may still say that it has no sound device.)
 limit=3

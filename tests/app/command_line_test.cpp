@@ -77,21 +77,21 @@ TEST(CommandLine, RefusesWhatNeitherItNorQtReads) {
     expectRefused(parse({"-display"}), "'-display' needs a value");
 }
 
-// A later option with a value (a MIDI input, say) is one table entry: it is parsed in both
-// forms and listed in --help.
+// An option with a value, --midi, is one table entry: it is parsed in both forms and listed in
+// --help.
 TEST(CommandLine, AnOptionWithAValueIsOneTableEntry) {
-    std::vector<ProgramOption> options(programOptions().begin(), programOptions().end());
-    options.push_back({"midi", 0, "all|none|TEXT", "which MIDI keyboards to listen to"});
+    EXPECT_STREQ(parse({"--midi=all"}).value("midi", nullptr), "all");
+    EXPECT_STREQ(parse({"--midi", "USB keyboard"}).value("midi", nullptr), "USB keyboard");
+    EXPECT_STREQ(parse({"-midi=none"}).value("midi", nullptr), "none");
+    EXPECT_STREQ(parse({"--midi="}).value("midi", nullptr), "");
+    expectRefused(parse({"--midi"}), "'--midi' needs a value ('--midi=all|none|TEXT')");
+    const std::vector<ProgramOption> without{programOptions()[0], programOptions()[1]};
+    expectRefused(parse({"--midi=all"}, without), "'--midi'");
 
-    EXPECT_STREQ(parse({"--midi=all"}, options).value("midi", nullptr), "all");
-    EXPECT_STREQ(parse({"--midi", "USB keyboard"}, options).value("midi", nullptr), "USB keyboard");
-    EXPECT_STREQ(parse({"--midi="}, options).value("midi", nullptr), "");
-    expectRefused(parse({"--midi"}, options), "'--midi' needs a value ('--midi=all|none|TEXT')");
-    expectRefused(parse({"--midi=all"}), "'--midi'");
-
-    const std::string help = parse({"--help"}, options).output;
-    EXPECT_NE(help.find("\n      --midi=all|none|TEXT  which MIDI keyboards to listen to\n"),
-              std::string::npos)
+    const std::string help = parse({"--help"}).output;
+    EXPECT_NE(
+        help.find("\n      --midi=all|none|TEXT  which MIDI keyboards answer (default: all)\n"),
+        std::string::npos)
         << help;
     EXPECT_NE(help.find("\n  -h, --help                show this help and end\n"),
               std::string::npos)

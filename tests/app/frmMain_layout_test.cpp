@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "app/about.h"
 #include "frm_fixture.h"
 #include "music/tables.h"
+#include "qt/fonts.h"
 
 namespace melvanda {
 namespace {
@@ -128,6 +130,18 @@ TEST_F(Layout, EveryControlWithKindCaptionAndGeometry) {
     }
     EXPECT_TRUE(form->cboTonart->isEditable());
     EXPECT_FALSE(form->Text1->isReadOnly());
+}
+
+// The control font is Liberation Sans, from the system or, where the system lacks it (the
+// run that names MELVANDA_EXPECT_BUILT_IN_FONT), from the copy built into the program.
+TEST_F(Layout, ControlFontIsLiberationSansFromTheSystemOrBuiltIn) {
+    for (QWidget* w : std::vector<QWidget*>{form.get(), form->Text1, form->Command1,
+                                            form->lblFelRätt, form->Label2, form->cboTonart}) {
+        EXPECT_EQ(QFontInfo(w->font()).family().toStdString(), "Liberation Sans")
+            << w->objectName().toStdString();
+    }
+    EXPECT_EQ(builtInControlFontLoaded(),
+              qEnvironmentVariableIsSet("MELVANDA_EXPECT_BUILT_IN_FONT"));
 }
 
 TEST_F(Layout, FontsAndFrames) {

@@ -16,7 +16,7 @@ for f in bin/melvanda share/melvanda/G-Klav.gif share/melvanda/F-Klav.gif \
     $icons/64x64/apps/melvanda.png $icons/128x128/apps/melvanda.png \
     $icons/256x256/apps/melvanda.png $icons/scalable/apps/melvanda.svg \
     share/applications/melvanda.desktop share/metainfo/com.example.melvanda.metainfo.xml \
-    share/man/man1/melvanda.1; do
+    share/man/man1/melvanda.1 share/doc/melvanda/LiberationSans-LICENSE; do
     if [ ! -s "$prefix/$f" ]; then
         echo "install_test: FAIL: $f is not installed" >&2
         failures=$((failures + 1))

@@ -186,6 +186,32 @@ TEST(Session, ARefusedNoteCountLeavesTheRunningExerciseAlone) {
     EXPECT_EQ(rig.random.reseeds, 1);
 }
 
+// The refusal quotes what was typed; a long text is cut to its start and an ellipsis, between
+// whole characters, so that the box keeps a normal size.
+TEST(Session, ARefusedLongNoteCountIsQuotedShortened) {
+    const auto quoted = [](const std::string& typed) {
+        const std::string text = refusedNoteCountText(typed);
+        const auto open = text.find('"');
+        return text.substr(open + 1, text.rfind('"') - open - 1);
+    };
+    EXPECT_EQ(quoted(std::string(24, '9')), std::string(24, '9'));
+    EXPECT_EQ(quoted(std::string(25, '9')), std::string(23, '9') + "…");
+    EXPECT_EQ(refusedNoteCountText(std::string(5000, '9')),
+              "Antalet noter \"" + std::string(23, '9') +
+                  "…\" går inte att använda. Skriv ett tal mellan -32768 och 32767.");
+    std::string emoji;
+    for (int i = 0; i < 40; ++i) {
+        emoji += "😀";
+    }
+    EXPECT_EQ(quoted(emoji), emoji.substr(0, 23 * 4) + "…");
+    const std::string x22(22, 'x');
+    // A family of three joined by zero-width joiners, and an e with a combining acute accent,
+    // both standing across the cut.
+    EXPECT_EQ(quoted(x22 + "👨\u200d👩\u200d👧" + "yyyy"), x22 + "…");
+    EXPECT_EQ(quoted(x22 + "e\u0301" + "yyyy"), x22 + "…");
+    EXPECT_EQ(quoted(x22 + "ee\u0301" + "yyyy"), x22 + "e…");
+}
+
 TEST(Session, WithoutSoundNothingIsPlayedOrPumpedForIt) {
     Rig rig;
     rig.view.current.sound = false;

@@ -1,0 +1,337 @@
+#include "midi/system_midi.h"
+
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <rtmidi/rtmidi_c.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace melvanda {
+
+namespace {
+
+template <typename Function>
+bool bind(void* library, const char* name, Function& function) {
+    void* symbol = dlsym(library, name);
+    // A function pointer and an object pointer have the same representation on this platform.
+    static_assert(sizeof function == sizeof symbol);
+    std::memcpy(&function, &symbol, sizeof function);
+    return symbol != nullptr;
+}
+
+// The functions of RtMidi's C interface, and of JACK, that this file uses.
+struct Libraries {
+    decltype(&::rtmidi_in_create) in_create;
+    decltype(&::rtmidi_in_free) in_free;
+    decltype(&::rtmidi_in_set_callback) in_set_callback;
+    decltype(&::rtmidi_in_ignore_types) in_ignore_types;
+    decltype(&::rtmidi_get_port_count) get_port_count;
+    decltype(&::rtmidi_get_port_name) get_port_name;
+    decltype(&::rtmidi_open_port) open_port;
+    decltype(&::jack_client_open) jack_client_open;
+    decltype(&::jack_client_close) jack_client_close;
+    decltype(&::jack_activate) jack_activate;
+    decltype(&::jack_get_ports) jack_get_ports;
+    decltype(&::jack_free) jack_free;
+    decltype(&::jack_on_shutdown) jack_on_shutdown;
+    decltype(&::jack_set_port_registration_callback) jack_set_port_registration_callback;
+    decltype(&::jack_set_error_function) jack_set_error_function;
+    decltype(&::jack_set_info_function) jack_set_info_function;
+};
+
+void quietJack(const char*) {}
+
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Loaded on first use; JACK is the library RtMidi itself links. Null when either is missing.
+const Libraries* libraries() {
+    static const std::optional<Libraries> loaded = []() -> std::optional<Libraries> {
+        void* rtmidi = dlopen("librtmidi.so.6", RTLD_NOW | RTLD_LOCAL);
+        void* jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (rtmidi == nullptr || jack == nullptr) {
+            return std::nullopt;
+        }
+        Libraries l{};
+        if (!(bind(rtmidi, "rtmidi_in_create", l.in_create) &&
+              bind(rtmidi, "rtmidi_in_free", l.in_free) &&
+              bind(rtmidi, "rtmidi_in_set_callback", l.in_set_callback) &&
+              bind(rtmidi, "rtmidi_in_ignore_types", l.in_ignore_types) &&
+              bind(rtmidi, "rtmidi_get_port_count", l.get_port_count) &&
+              bind(rtmidi, "rtmidi_get_port_name", l.get_port_name) &&
+              bind(rtmidi, "rtmidi_open_port", l.open_port) &&
+              bind(jack, "jack_client_open", l.jack_client_open) &&
+              bind(jack, "jack_client_close", l.jack_client_close) &&
+              bind(jack, "jack_activate", l.jack_activate) &&
+              bind(jack, "jack_get_ports", l.jack_get_ports) &&
+              bind(jack, "jack_free", l.jack_free) &&
+              bind(jack, "jack_on_shutdown", l.jack_on_shutdown) &&
+              bind(jack, "jack_set_port_registration_callback",
+                   l.jack_set_port_registration_callback) &&
+              bind(jack, "jack_set_error_function", l.jack_set_error_function) &&
+              bind(jack, "jack_set_info_function", l.jack_set_info_function))) {
+            return std::nullopt;
+        }
+        // libjack reports every failed attempt to reach a server on standard error.
+        l.jack_set_error_function(quietJack);
+        l.jack_set_info_function(quietJack);
+        return l;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+std::string portName(const Libraries& lib, RtMidiPtr device, unsigned int index) {
+    char name[512];
+    int size = sizeof name;
+    if (lib.get_port_name(device, index, name, &size) < 0) {
+        return {};
+    }
+    return name;
+}
+
+// Whether the ALSA sequencer opens. Without its device alsa-lib would only print a complaint;
+// with it, RtMidi will open it the same way. alsa-lib's own messages are silenced for the whole
+// program, as the sound output does.
+bool alsaSequencerOpens() {
+    if (access("/dev/snd/seq", F_OK) != 0) {
+        return false;
+    }
+    snd_lib_error_set_handler(quietAlsa);
+    snd_seq_t* sequencer = nullptr;
+    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+        return false;
+    }
+    snd_seq_close(sequencer);
+    return true;
+}
+
+// Every port is received by an RtMidi input of its own: RtMidi connects one port per input.
+class RtMidiBackend : public MidiBackend {
+  public:
+    RtMidiBackend(RtMidiApi api, std::string clientName)
+        : api_(api), clientName_(std::move(clientName)) {}
+    ~RtMidiBackend() override { closeAll(); }
+
+    bool open(const std::string& port, Receiver receive) override {
+        const Libraries& lib = *libraries();
+        auto input = std::make_unique<Input>();
+        input->receive = std::move(receive);
+        input->device = lib.in_create(api_, clientName_.c_str(), 100);
+        if (!input->device->ok) {
+            lib.in_free(input->device);
+            return false;
+        }
+        lib.in_set_callback(input->device, &Input::deliver, input.get());
+        // Note-ons are all that is wanted: system exclusive, clock and sensing stay out.
+        lib.in_ignore_types(input->device, true, true, true);
+        // RtMidi opens ports by their place in its own list, which is looked up just before.
+        const unsigned int count = lib.get_port_count(input->device);
+        for (unsigned int i = 0; i < count; ++i) {
+            if (portName(lib, input->device, i) == port) {
+                lib.open_port(input->device, i, "keys");
+                if (input->device->ok) {
+                    inputs_.emplace(port, std::move(input));
+                    return true;
+                }
+                break;
+            }
+        }
+        lib.in_free(input->device);
+        return false;
+    }
+
+    void close(const std::string& port) override {
+        const auto found = inputs_.find(port);
+        if (found != inputs_.end()) {
+            if (serverGone()) {
+                // Its server has gone: it hears nothing more, and closing it would break the
+                // program's other JACK clients (see JackMidi). It is left as it is.
+                found->second.release();
+            } else {
+                // Closes the port and ends RtMidi's thread or JACK client: no message after
+                // this.
+                libraries()->in_free(found->second->device);
+            }
+            inputs_.erase(found);
+        }
+    }
+
+  protected:
+    // Whether the server behind the inputs has gone away.
+    virtual bool serverGone() const { return false; }
+    // For a derived class's destructor, while serverGone() still answers for it.
+    void closeAll() {
+        while (!inputs_.empty()) {
+            close(inputs_.begin()->first);
+        }
+    }
+
+  private:
+    struct Input {
+        RtMidiInPtr device = nullptr;
+        Receiver receive;
+        static void deliver(double, const unsigned char* message, size_t size, void* input) {
+            static_cast<Input*>(input)->receive(message, size);
+        }
+    };
+
+    RtMidiApi api_;
+    std::string clientName_;
+    std::map<std::string, std::unique_ptr<Input>> inputs_;
+};
+
+class AlsaMidi final : public RtMidiBackend {
+  public:
+    AlsaMidi(RtMidiInPtr lister, std::string clientName)
+        : RtMidiBackend(RTMIDI_API_LINUX_ALSA, std::move(clientName)), lister_(lister) {}
+    ~AlsaMidi() override { libraries()->in_free(lister_); }
+
+    std::optional<std::vector<std::string>> inputPorts() override {
+        const Libraries& lib = *libraries();
+        std::vector<std::string> ports;
+        const unsigned int count = lib.get_port_count(lister_);
+        for (unsigned int i = 0; i < count; ++i) {
+            if (std::string name = portName(lib, lister_, i); !name.empty()) {
+                ports.push_back(std::move(name));
+            }
+        }
+        return ports;
+    }
+
+  private:
+    RtMidiInPtr lister_;  // never opened: it only lists the ports
+};
+
+// Whether a JACK server seems to run: jackd2's or jackd1's socket, or PipeWire's, which serves
+// JACK clients too. Looking costs a few microseconds; a failed attempt to reach a server costs
+// milliseconds and leaves JACK's database behind in /dev/shm.
+bool jackServerMayRun() {
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string name = server != nullptr && *server != '\0' ? server : "default";
+    const std::string uid = std::to_string(getuid());
+    if (access(("/dev/shm/jack_" + name + "_" + uid + "_0").c_str(), F_OK) == 0 ||
+        access(("/dev/shm/jack-" + uid + "/" + name).c_str(), F_OK) == 0) {
+        return true;
+    }
+    const char* runtime = std::getenv("PIPEWIRE_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        runtime = std::getenv("XDG_RUNTIME_DIR");
+    }
+    return runtime != nullptr && *runtime != '\0' &&
+           access((std::string(runtime) + "/pipewire-0").c_str(), F_OK) == 0;
+}
+
+// The ports are listed by a JACK client of this file's own. It has no process callback, so the
+// server never wakes it in a period as it wakes RtMidi's clients; it is activated only to be told
+// of ports that come and go. It also notices when the server goes, and then JACK is left alone
+// for the rest of the run: after a server has gone, libjack (1.9.21) tears down what the
+// program's other JACK clients still use (the sound output's, through ALSA's JACK plugin, which
+// crashes in its next call) when a client is closed or another opened. The dead clients are left
+// as they are.
+class JackMidi final : public RtMidiBackend {
+  public:
+    explicit JackMidi(std::string clientName)
+        : RtMidiBackend(RTMIDI_API_UNIX_JACK, clientName), clientName_(std::move(clientName)) {}
+    ~JackMidi() override {
+        closeAll();
+        disconnect();
+    }
+
+    void watchPorts(std::function<void()> changed) override { changed_ = std::move(changed); }
+
+    std::optional<std::vector<std::string>> inputPorts() override {
+        if (serverGone_) {
+            return std::nullopt;
+        }
+        if (client_ == nullptr && !connect()) {
+            return std::nullopt;
+        }
+        const Libraries& lib = *libraries();
+        std::vector<std::string> ports;
+        const char** names =
+            lib.jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+        for (const char** name = names; name != nullptr && *name != nullptr; ++name) {
+            ports.emplace_back(*name);
+        }
+        if (names != nullptr) {
+            lib.jack_free(static_cast<void*>(names));
+        }
+        return ports;
+    }
+
+  private:
+    bool connect() {
+        const auto now = std::chrono::steady_clock::now();
+        // Without a server, a new attempt at most every two seconds.
+        if (!jackServerMayRun() || (tried_ && now - lastTry_ < std::chrono::seconds(2)) ||
+            libraries() == nullptr) {
+            return false;
+        }
+        tried_ = true;
+        lastTry_ = now;
+        const Libraries& lib = *libraries();
+        jack_status_t status{};
+        client_ = lib.jack_client_open(clientName_.c_str(), JackNoStartServer, &status);
+        if (client_ == nullptr) {
+            return false;
+        }
+        lib.jack_on_shutdown(client_, &JackMidi::gone, this);
+        // JACK calls this on its own thread, where it must not be asked for anything.
+        lib.jack_set_port_registration_callback(client_, &JackMidi::portsChanged, this);
+        lib.jack_activate(client_);
+        return true;
+    }
+
+    static void gone(void* self) {
+        static_cast<JackMidi*>(self)->serverGone_ = true;
+        portsChanged(0, 0, self);
+    }
+    static void portsChanged(jack_port_id_t, int, void* self) {
+        if (const auto& changed = static_cast<JackMidi*>(self)->changed_) {
+            changed();
+        }
+    }
+
+    bool serverGone() const override { return serverGone_; }
+
+    void disconnect() {
+        if (client_ != nullptr && !serverGone_) {
+            libraries()->jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+
+    std::string clientName_;
+    std::function<void()> changed_;
+    jack_client_t* client_ = nullptr;
+    std::atomic<bool> serverGone_{false};
+    bool tried_ = false;
+    std::chrono::steady_clock::time_point lastTry_{};
+};
+
+}  // namespace
+
+std::unique_ptr<MidiBackend> openSystemMidi(const std::string& clientName) {
+    if (!alsaSequencerOpens()) {
+        return std::make_unique<JackMidi>(clientName);
+    }
+    const Libraries* lib = libraries();
+    if (lib == nullptr) {
+        return nullptr;
+    }
+    RtMidiInPtr lister = lib->in_create(RTMIDI_API_LINUX_ALSA, clientName.c_str(), 100);
+    if (!lister->ok) {
+        lib->in_free(lister);
+        return nullptr;
+    }
+    return std::make_unique<AlsaMidi>(lister, clientName);
+}
+
+}  // namespace melvanda
