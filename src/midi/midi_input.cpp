@@ -131,8 +131,15 @@ void MidiInput::start() {
 void MidiInput::run() {
     for (;;) {
         poll();
+        // Without a backend there is nothing that could change.
+        const bool look = backend_ && backend_->needsLooking();
         std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, options_.pollInterval, [this] { return stopping_ || woken_; });
+        const auto told = [this] { return stopping_ || woken_; };
+        if (look) {
+            wake_.wait_for(lock, options_.pollInterval, told);
+        } else {
+            wake_.wait(lock, told);
+        }
         if (stopping_) {
             return;
         }

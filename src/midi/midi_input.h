@@ -41,6 +41,10 @@ class MidiBackend {
     // Where the system tells of ports that come and go, `changed` is called (on any thread)
     // when they do, so that the list is looked at without waiting for the next look.
     virtual void watchPorts(std::function<void()> changed) { (void)changed; }
+    // Whether the list must be looked at every poll interval to find new ports; false while
+    // `changed` comes for every change that matters, so that nothing wakes the program while
+    // nothing changes.
+    virtual bool needsLooking() { return true; }
 };
 
 // Which ports to listen to: --midi=all (the default), --midi=none, or --midi=TEXT for the ports

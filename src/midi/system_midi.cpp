@@ -4,15 +4,25 @@
 #include <dlfcn.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <poll.h>
 #include <rtmidi/rtmidi_c.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace melvanda {
 
@@ -228,6 +238,98 @@ bool jackServerMayRun() {
            access((std::string(runtime) + "/pipewire-0").c_str(), F_OK) == 0;
 }
 
+// The directories where a starting JACK server (or PipeWire) makes its socket.
+std::vector<std::string> jackServerDirectories() {
+    std::vector<std::string> dirs{"/dev/shm"};
+    const char* runtime = std::getenv("PIPEWIRE_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        runtime = std::getenv("XDG_RUNTIME_DIR");
+    }
+    if (runtime != nullptr && *runtime != '\0') {
+        dirs.emplace_back(runtime);
+    }
+    return dirs;
+}
+
+// Tells when something named like a JACK or PipeWire socket appears in those directories, from
+// a thread that sleeps in the kernel until then: a server that starts is noticed without looking
+// for one on a timer.
+class ServerWatch {
+  public:
+    explicit ServerWatch(std::function<void()> appeared) : appeared_(std::move(appeared)) {
+        notify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        stop_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        bool watching = false;
+        for (const std::string& dir : jackServerDirectories()) {
+            watching = (notify_ >= 0 &&
+                        inotify_add_watch(notify_, dir.c_str(), IN_CREATE | IN_MOVED_TO) >= 0) ||
+                       watching;
+        }
+        if (watching && stop_ >= 0) {
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+    ~ServerWatch() {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            (void)!write(stop_, &one, sizeof one);
+            thread_.join();
+        }
+        for (int fd : {notify_, stop_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
+
+    bool watching() const { return thread_.joinable(); }
+    // When the last such name appeared; the epoch when none has.
+    std::chrono::steady_clock::time_point lastAppeared() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(lastAppeared_.load()));
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            pollfd fds[2] = {{notify_, POLLIN, 0}, {stop_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+                return;
+            }
+            if (fds[1].revents != 0) {
+                return;
+            }
+            if (fds[0].revents != 0 && drainNamesOfServers()) {
+                lastAppeared_ = std::chrono::steady_clock::now().time_since_epoch().count();
+                appeared_();
+            }
+        }
+    }
+    // Reads every event there is; true when one names a JACK or PipeWire socket.
+    bool drainNamesOfServers() {
+        alignas(inotify_event) char buffer[4096];
+        bool found = false;
+        for (ssize_t n; (n = read(notify_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string_view name =
+                    event->len > 0 ? std::string_view(event->name) : std::string_view();
+                found = found || name.starts_with("jack") || name.starts_with("pipewire");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return found;
+    }
+
+    std::function<void()> appeared_;
+    int notify_ = -1;
+    int stop_ = -1;
+    std::atomic<std::chrono::steady_clock::rep> lastAppeared_{0};
+    std::thread thread_;
+};
+
 // The ports are listed by a JACK client of this file's own. It has no process callback, so the
 // server never wakes it in a period as it wakes RtMidi's clients; it is activated only to be told
 // of ports that come and go. It also notices when the server goes, and then JACK is left alone
@@ -240,11 +342,29 @@ class JackMidi final : public RtMidiBackend {
     explicit JackMidi(std::string clientName)
         : RtMidiBackend(RTMIDI_API_UNIX_JACK, clientName), clientName_(std::move(clientName)) {}
     ~JackMidi() override {
+        watch_.reset();
         closeAll();
         disconnect();
     }
 
-    void watchPorts(std::function<void()> changed) override { changed_ = std::move(changed); }
+    void watchPorts(std::function<void()> changed) override {
+        changed_ = std::move(changed);
+        watch_ = std::make_unique<ServerWatch>([this] { portsChanged(0, 0, this); });
+    }
+
+    // A connected server tells of its ports, and one that has gone is left alone; without a
+    // server, one that starts is noticed by its socket. A socket can show a moment before its
+    // server answers (and a failed attempt waits two seconds for the next): for a while after
+    // one appears, the list is looked at as usual.
+    bool needsLooking() override {
+        if (serverGone_ || client_ != nullptr) {
+            return false;
+        }
+        if (!watch_ || !watch_->watching()) {
+            return true;
+        }
+        return std::chrono::steady_clock::now() - watch_->lastAppeared() < std::chrono::seconds(10);
+    }
 
     std::optional<std::vector<std::string>> inputPorts() override {
         if (serverGone_) {
@@ -310,6 +430,7 @@ class JackMidi final : public RtMidiBackend {
 
     std::string clientName_;
     std::function<void()> changed_;
+    std::unique_ptr<ServerWatch> watch_;
     jack_client_t* client_ = nullptr;
     std::atomic<bool> serverGone_{false};
     bool tried_ = false;

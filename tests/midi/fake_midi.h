@@ -24,6 +24,8 @@ struct FakeMidiSystem {
     std::vector<std::string> opened;
     std::vector<std::string> closed;
     std::function<void()> changed;  // what the service asked to be told of changes with
+    bool tells = false;             // it tells of every change: no looking on a timer
+    int looks = 0;                  // how often the ports were listed
     std::mutex mutex;  // for a test that changes the ports while the service's thread runs
 
     void setPorts(std::vector<std::string> now) {
@@ -45,7 +47,12 @@ class FakeMidiBackend : public MidiBackend {
     explicit FakeMidiBackend(std::shared_ptr<FakeMidiSystem> system) : system_(std::move(system)) {}
     std::optional<std::vector<std::string>> inputPorts() override {
         std::lock_guard lock(system_->mutex);
+        ++system_->looks;
         return system_->ports;
+    }
+    bool needsLooking() override {
+        std::lock_guard lock(system_->mutex);
+        return !system_->tells;
     }
     bool open(const std::string& port, Receiver receive) override {
         if (system_->refused.contains(port)) {

@@ -285,6 +285,32 @@ TEST(MidiInput, APortTheSystemTellsOfIsOpenedWithoutWaitingForTheNextLook) {
     EXPECT_EQ(input.openPorts(), std::vector<std::string>{usb});
 }
 
+// Nothing wakes the service while nothing changes, where the system tells of every change.
+TEST(MidiInput, ASystemThatTellsOfChangesIsNotLookedAtOnATimer) {
+    RecordingListener listener;
+    std::ostringstream log;
+    auto system = std::make_shared<FakeMidiSystem>();
+    system->tells = true;
+    MidiInput input([system] { return std::make_unique<FakeMidiBackend>(system); }, listener,
+                    optionsFor({}, log));  // a look every 5 ms otherwise
+    input.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!system->watched() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard lock(system->mutex);
+        EXPECT_EQ(system->looks, 1);
+    }
+    system->setPorts({usb});
+    system->changed();
+    while (input.openPorts().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(input.openPorts(), std::vector<std::string>{usb});
+}
+
 TEST(MidiOption, AllNoneOrText) {
     EXPECT_EQ(parseMidiOption("all")->kind, MidiPortChoice::Kind::All);
     EXPECT_EQ(parseMidiOption("none")->kind, MidiPortChoice::Kind::None);
