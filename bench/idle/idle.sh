@@ -5,9 +5,9 @@
 #
 # Starts PROGRAM on the display the environment names, with no sound device (ALSA's
 # configuration is a missing file) and no MIDI system, waits until its window shows and its
-# start-up has settled, then reads from /proc the CPU time of all its threads (utime + stime)
-# and their context switches (each a wake-up) at the start and end of the stretch. Prints the
-# table rows, each beside its goal.
+# start-up has settled, then reads from /proc the time on a CPU of each of its threads (the
+# scheduler's own count, in nanoseconds) and their context switches (each a wake-up) at the start
+# and end of the stretch. Prints the table rows, each beside its goal.
 set -euo pipefail
 program=$1
 seconds=${2:-20}
@@ -20,23 +20,20 @@ trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work_idle"' EXI
 melvanda_window "$pid" >/dev/null || { echo "idle: the program's window did not show" >&2; exit 1; }
 sleep 3
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-# Voluntary and involuntary switches of every thread, by thread id.
-switches() {
+# Each thread's id, nanoseconds on a CPU, and voluntary and involuntary switches.
+sample() {
     for task in /proc/"$pid"/task/*; do
-        awk -v t="${task##*/}" '/ctxt_switches/ { s += $2 } END { print t, s }' "$task/status"
+        echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat")" \
+            "$(awk '/ctxt_switches/ { s += $2 } END { print s }' "$task/status")"
     done 2>/dev/null | sort
 }
-t0=$(ticks)
-switches >"$work_idle/s0"
+sample >"$work_idle/s0"
 sleep "$seconds"
-t1=$(ticks)
-switches >"$work_idle/s1"
-hz=$(getconf CLK_TCK)
-cpu_ms=$(( (t1 - t0) * 1000 / hz ))
-# Wake-ups of the threads there at both ends.
-wakeups=$(join "$work_idle/s0" "$work_idle/s1" | awk '{ w += $3 - $2 } END { print w + 0 }')
+sample >"$work_idle/s1"
+# Over the threads there at both ends.
+read -r cpu_ms wakeups < <(join "$work_idle/s0" "$work_idle/s1" |
+    awk '{ ns += $4 - $2; w += $5 - $3 } END { printf "%.3f %d\n", ns / 1e6, w }')
 threads=$(wc -l <"$work_idle/s1")
-met() { [ "$1" -le "$2" ] && echo met || echo MISSED; }
-echo "| CPU time idle over ${seconds} s, no sound device, no MIDI system (ms) | $cpu_ms | 0 | $(met "$cpu_ms" 0) |"
-echo "| wake-ups idle over ${seconds} s, all $threads threads | $wakeups | 0 (no timer while nothing changes) | $(met "$wakeups" 0) |"
+met() { awk -v a="$1" 'BEGIN { print (a == 0) ? "met" : "MISSED" }'; }
+echo "| CPU time idle over ${seconds} s, no sound device, no MIDI system (ms) | $cpu_ms | 0 | $(met "$cpu_ms") |"
+echo "| wake-ups idle over ${seconds} s, all $threads threads | $wakeups | 0 (no timer while nothing changes) | $(met "$wakeups") |"
