@@ -24,18 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "services/run_time_library.h"
+
 namespace melvanda {
 
 namespace {
-
-template <typename Function>
-bool bind(void* library, const char* name, Function& function) {
-    void* symbol = dlsym(library, name);
-    // A function pointer and an object pointer have the same representation on this platform.
-    static_assert(sizeof function == sizeof symbol);
-    std::memcpy(&function, &symbol, sizeof function);
-    return symbol != nullptr;
-}
 
 // The functions of RtMidi's C interface, and of JACK, that this file uses.
 struct Libraries {
@@ -70,23 +63,23 @@ const Libraries* libraries() {
             return std::nullopt;
         }
         Libraries l{};
-        if (!(bind(rtmidi, "rtmidi_in_create", l.in_create) &&
-              bind(rtmidi, "rtmidi_in_free", l.in_free) &&
-              bind(rtmidi, "rtmidi_in_set_callback", l.in_set_callback) &&
-              bind(rtmidi, "rtmidi_in_ignore_types", l.in_ignore_types) &&
-              bind(rtmidi, "rtmidi_get_port_count", l.get_port_count) &&
-              bind(rtmidi, "rtmidi_get_port_name", l.get_port_name) &&
-              bind(rtmidi, "rtmidi_open_port", l.open_port) &&
-              bind(jack, "jack_client_open", l.jack_client_open) &&
-              bind(jack, "jack_client_close", l.jack_client_close) &&
-              bind(jack, "jack_activate", l.jack_activate) &&
-              bind(jack, "jack_get_ports", l.jack_get_ports) &&
-              bind(jack, "jack_free", l.jack_free) &&
-              bind(jack, "jack_on_shutdown", l.jack_on_shutdown) &&
-              bind(jack, "jack_set_port_registration_callback",
-                   l.jack_set_port_registration_callback) &&
-              bind(jack, "jack_set_error_function", l.jack_set_error_function) &&
-              bind(jack, "jack_set_info_function", l.jack_set_info_function))) {
+        if (!(bindFunction(rtmidi, "rtmidi_in_create", l.in_create) &&
+              bindFunction(rtmidi, "rtmidi_in_free", l.in_free) &&
+              bindFunction(rtmidi, "rtmidi_in_set_callback", l.in_set_callback) &&
+              bindFunction(rtmidi, "rtmidi_in_ignore_types", l.in_ignore_types) &&
+              bindFunction(rtmidi, "rtmidi_get_port_count", l.get_port_count) &&
+              bindFunction(rtmidi, "rtmidi_get_port_name", l.get_port_name) &&
+              bindFunction(rtmidi, "rtmidi_open_port", l.open_port) &&
+              bindFunction(jack, "jack_client_open", l.jack_client_open) &&
+              bindFunction(jack, "jack_client_close", l.jack_client_close) &&
+              bindFunction(jack, "jack_activate", l.jack_activate) &&
+              bindFunction(jack, "jack_get_ports", l.jack_get_ports) &&
+              bindFunction(jack, "jack_free", l.jack_free) &&
+              bindFunction(jack, "jack_on_shutdown", l.jack_on_shutdown) &&
+              bindFunction(jack, "jack_set_port_registration_callback",
+                           l.jack_set_port_registration_callback) &&
+              bindFunction(jack, "jack_set_error_function", l.jack_set_error_function) &&
+              bindFunction(jack, "jack_set_info_function", l.jack_set_info_function))) {
             return std::nullopt;
         }
         // libjack reports every failed attempt to reach a server on standard error.

@@ -15,10 +15,8 @@ QColor qcolour(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
-// Axis-parallel strokes are put on the pixel grid, so that one-pixel lines stay one pixel wide
-// and the keys' borders do not blur at fractional positions.
-double snap(double v, int width) {
-    return width % 2 ? std::floor(v) + 0.5 : std::round(v);
+QPointF qpoint(Point p) {
+    return {p.x, p.y};
 }
 
 }  // namespace
@@ -38,10 +36,12 @@ QRect Canvas::drawingArea() const {
     return contentsRect();
 }
 
-QPointF Canvas::px(Point user) const {
+DisplayList::Area Canvas::drawingAreaInPixels() const {
     const QRect area = drawingArea();
-    const Point p = toPixels(user, area.width(), area.height());
-    return {p.x + area.left(), p.y + area.top()};
+    return {.left = double(area.left()),
+            .top = double(area.top()),
+            .width = double(area.width()),
+            .height = double(area.height())};
 }
 
 Point Canvas::userPoint(QPointF widgetPos) const {
@@ -50,73 +50,9 @@ Point Canvas::userPoint(QPointF widgetPos) const {
                   area.height());
 }
 
-void Canvas::add(Op op) {
-    ops_.push_back(std::move(op));
-    update();
-}
-
 void Canvas::setDeviceGrid(bool on) {
     deviceGrid_ = on;
     update();
-}
-
-void Canvas::clearDrawing() {
-    ops_.clear();
-    update();
-}
-
-void Canvas::drawLine(Point from, Point to, Rgb colour, int width) {
-    QPointF a = px(from);
-    QPointF b = px(to);
-    if (a.y() == b.y()) {
-        a.ry() = b.ry() = snap(a.y(), width);
-    }
-    if (a.x() == b.x()) {
-        a.rx() = b.rx() = snap(a.x(), width);
-    }
-    add({.kind = Op::Kind::Line, .a = a, .b = b, .colour = qcolour(colour), .width = width});
-}
-
-void Canvas::drawRect(Point corner1, Point corner2, Rgb outline, int width, const Rgb* fill) {
-    const QPointF a = px(corner1);
-    const QPointF b = px(corner2);
-    add({.kind = Op::Kind::Rect,
-         .a = {snap(std::min(a.x(), b.x()), width), snap(std::min(a.y(), b.y()), width)},
-         .b = {snap(std::max(a.x(), b.x()), width), snap(std::max(a.y(), b.y()), width)},
-         .colour = qcolour(outline),
-         .width = width,
-         .filled = fill != nullptr});
-}
-
-void Canvas::fillRect(Point corner1, Point corner2, Rgb colour) {
-    // The border is part of the box: it covers every pixel that a one-pixel line along one of
-    // its edges would (see snap), so a fill over a grid's borders hides them on either side.
-    const QPointF a = px(corner1);
-    const QPointF b = px(corner2);
-    add({.kind = Op::Kind::FilledRect,
-         .a = {std::floor(std::min(a.x(), b.x())), std::floor(std::min(a.y(), b.y()))},
-         .b = {std::floor(std::max(a.x(), b.x())) + 1, std::floor(std::max(a.y(), b.y())) + 1},
-         .colour = qcolour(colour)});
-}
-
-void Canvas::drawEllipse(Point centre, double radiusX, double radiusY, Rgb colour, int width,
-                         const Rgb* fill) {
-    const QPointF c = px(centre);
-    const QPointF edge = px({centre.x + radiusX, centre.y + radiusY});
-    add({.kind = Op::Kind::Ellipse,
-         .a = c,
-         .b = {std::abs(edge.x() - c.x()), std::abs(edge.y() - c.y())},
-         .colour = qcolour(colour),
-         .width = width,
-         .filled = fill != nullptr});
-}
-
-void Canvas::drawText(Point topLeft, std::string_view text, double points, Rgb colour) {
-    add({.kind = Op::Kind::Text,
-         .a = px(topLeft),
-         .colour = qcolour(colour),
-         .text = qs(text),
-         .points = points});
 }
 
 void Canvas::pictureChanged() {
@@ -155,10 +91,12 @@ void Canvas::paintEvent(QPaintEvent*) {
     const bool regrid = deviceGrid_;
     const auto deviceWidth = [&](int width) { return std::max(1.0, std::round(width * ratio)); };
     const auto onGridX = [&](double x, double width) {
-        return (snap(x * ratio + device.dx(), static_cast<int>(width)) - device.dx()) / ratio;
+        return (snapToPixelGrid(x * ratio + device.dx(), static_cast<int>(width)) - device.dx()) /
+               ratio;
     };
     const auto onGridY = [&](double y, double width) {
-        return (snap(y * ratio + device.dy(), static_cast<int>(width)) - device.dy()) / ratio;
+        return (snapToPixelGrid(y * ratio + device.dy(), static_cast<int>(width)) - device.dy()) /
+               ratio;
     };
     const auto toEdge = [&](QPointF p) {
         return QPointF((std::round(p.x() * ratio + device.dx()) - device.dx()) / ratio,
@@ -166,47 +104,49 @@ void Canvas::paintEvent(QPaintEvent*) {
     };
     double textPoints = -1;
     double textAscent = 0;
-    for (const Op& op : ops_) {
-        QPen pen(op.colour, op.width, Qt::SolidLine, op.width > 1 ? Qt::RoundCap : Qt::FlatCap,
+    using Kind = PixelOp::Kind;
+    for (const PixelOp& op : primitives()) {
+        const QColor colour = qcolour(op.colour);
+        QPen pen(colour, op.width, Qt::SolidLine, op.width > 1 ? Qt::RoundCap : Qt::FlatCap,
                  Qt::RoundJoin);
-        QPointF a = op.a;
-        QPointF b = op.b;
+        QPointF a = qpoint(op.a);
+        QPointF b = qpoint(op.b);
         if (regrid) {
             const double width = deviceWidth(op.width);
             pen.setWidthF(width / ratio);
-            if (op.kind == Op::Kind::Rect || (op.kind == Op::Kind::Line && a.y() == b.y())) {
+            if (op.kind == Kind::Rect || (op.kind == Kind::Line && a.y() == b.y())) {
                 a.ry() = onGridY(a.y(), width);
                 b.ry() = onGridY(b.y(), width);
             }
-            if (op.kind == Op::Kind::Rect || (op.kind == Op::Kind::Line && a.x() == b.x())) {
+            if (op.kind == Kind::Rect || (op.kind == Kind::Line && a.x() == b.x())) {
                 a.rx() = onGridX(a.x(), width);
                 b.rx() = onGridX(b.x(), width);
             }
-            if (op.kind == Op::Kind::FilledRect) {
+            if (op.kind == Kind::FilledRect) {
                 // Shared edges of neighbouring boxes land on the same device pixel edge.
                 a = toEdge(a);
                 b = toEdge(b);
             }
         }
         switch (op.kind) {
-            case Op::Kind::Line:
+            case Kind::Line:
                 painter.setPen(pen);
                 painter.drawLine(a, b);
                 break;
-            case Op::Kind::Rect:
+            case Kind::Rect:
                 painter.setPen(pen);
                 painter.setBrush(op.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
                 painter.drawRect(QRectF(a, b));
                 break;
-            case Op::Kind::FilledRect:
-                painter.fillRect(QRectF(a, b), op.colour);
+            case Kind::FilledRect:
+                painter.fillRect(QRectF(a, b), colour);
                 break;
-            case Op::Kind::Ellipse:
+            case Kind::Ellipse:
                 painter.setPen(pen);
                 painter.setBrush(op.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
-                painter.drawEllipse(op.a, op.b.x(), op.b.y());
+                painter.drawEllipse(qpoint(op.a), op.b.x, op.b.y);
                 break;
-            case Op::Kind::Text: {
+            case Kind::Text: {
                 // Texts come in runs of one size; the font and its ascent change with the size.
                 if (op.points != textPoints) {
                     textPoints = op.points;
@@ -215,8 +155,8 @@ void Canvas::paintEvent(QPaintEvent*) {
                     painter.setFont(f);
                     textAscent = QFontMetricsF(f).ascent();
                 }
-                painter.setPen(op.colour);
-                painter.drawText(QPointF(op.a.x(), op.a.y() + textAscent), op.text);
+                painter.setPen(colour);
+                painter.drawText(QPointF(op.a.x, op.a.y + textAscent), qs(op.text));
                 break;
             }
         }

@@ -1,5 +1,7 @@
 #include "sound/libraries.h"
 
+#include "services/run_time_library.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -8,16 +10,6 @@
 namespace melvanda {
 
 namespace {
-
-template <typename Function>
-bool bind(void* library, const char* name, Function& function) {
-    void* symbol = dlsym(library, name);
-    // A function pointer and an object pointer have the same representation on this platform;
-    // copying the bits keeps the conversion free of undefined casts.
-    static_assert(sizeof function == sizeof symbol);
-    std::memcpy(&function, &symbol, sizeof function);
-    return symbol != nullptr;
-}
 
 template <typename Library>
 struct Loaded {
@@ -56,19 +48,19 @@ const Library* loaded(const Loaded<Library>& result, std::string& error) {
 const FluidSynthLibrary* fluidSynthLibrary(std::string& error) {
     static const auto library =
         load<FluidSynthLibrary>("libfluidsynth.so.3", [](void* h, FluidSynthLibrary& f) {
-            return bind(h, "fluid_set_log_function", f.fluid_set_log_function) &&
-                   bind(h, "new_fluid_settings", f.new_fluid_settings) &&
-                   bind(h, "delete_fluid_settings", f.delete_fluid_settings) &&
-                   bind(h, "fluid_settings_setnum", f.fluid_settings_setnum) &&
-                   bind(h, "fluid_settings_setint", f.fluid_settings_setint) &&
-                   bind(h, "new_fluid_synth", f.new_fluid_synth) &&
-                   bind(h, "delete_fluid_synth", f.delete_fluid_synth) &&
-                   bind(h, "fluid_synth_sfload", f.fluid_synth_sfload) &&
-                   bind(h, "fluid_synth_program_select", f.fluid_synth_program_select) &&
-                   bind(h, "fluid_synth_all_sounds_off", f.fluid_synth_all_sounds_off) &&
-                   bind(h, "fluid_synth_noteon", f.fluid_synth_noteon) &&
-                   bind(h, "fluid_synth_noteoff", f.fluid_synth_noteoff) &&
-                   bind(h, "fluid_synth_write_float", f.fluid_synth_write_float);
+            return bindFunction(h, "fluid_set_log_function", f.fluid_set_log_function) &&
+                   bindFunction(h, "new_fluid_settings", f.new_fluid_settings) &&
+                   bindFunction(h, "delete_fluid_settings", f.delete_fluid_settings) &&
+                   bindFunction(h, "fluid_settings_setnum", f.fluid_settings_setnum) &&
+                   bindFunction(h, "fluid_settings_setint", f.fluid_settings_setint) &&
+                   bindFunction(h, "new_fluid_synth", f.new_fluid_synth) &&
+                   bindFunction(h, "delete_fluid_synth", f.delete_fluid_synth) &&
+                   bindFunction(h, "fluid_synth_sfload", f.fluid_synth_sfload) &&
+                   bindFunction(h, "fluid_synth_program_select", f.fluid_synth_program_select) &&
+                   bindFunction(h, "fluid_synth_all_sounds_off", f.fluid_synth_all_sounds_off) &&
+                   bindFunction(h, "fluid_synth_noteon", f.fluid_synth_noteon) &&
+                   bindFunction(h, "fluid_synth_noteoff", f.fluid_synth_noteoff) &&
+                   bindFunction(h, "fluid_synth_write_float", f.fluid_synth_write_float);
         });
     return loaded(library, error);
 }
@@ -76,9 +68,10 @@ const FluidSynthLibrary* fluidSynthLibrary(std::string& error) {
 const SndFileLibrary* sndFileLibrary(std::string& error) {
     static const auto library =
         load<SndFileLibrary>("libsndfile.so.1", [](void* h, SndFileLibrary& s) {
-            return bind(h, "sf_open_virtual", s.sf_open_virtual) &&
-                   bind(h, "sf_strerror", s.sf_strerror) &&
-                   bind(h, "sf_readf_float", s.sf_readf_float) && bind(h, "sf_close", s.sf_close);
+            return bindFunction(h, "sf_open_virtual", s.sf_open_virtual) &&
+                   bindFunction(h, "sf_strerror", s.sf_strerror) &&
+                   bindFunction(h, "sf_readf_float", s.sf_readf_float) &&
+                   bindFunction(h, "sf_close", s.sf_close);
         });
     return loaded(library, error);
 }

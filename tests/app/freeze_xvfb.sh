@@ -23,6 +23,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/xvfb-lib.sh"
+. "$here/drive-lib.sh"
 
 program=${1:?usage: freeze_xvfb.sh <melvanda binary> <case>}
 case=${2:?usage: freeze_xvfb.sh <melvanda binary> <case>}
@@ -52,15 +53,6 @@ if [ "$case" = sound-server ] && [ -z "${FREEZE_XVFB_PRIVATE_SHM:-}" ]; then
     "${namespace[@]}" true 2>/dev/null || skip "no private mount namespace here"
     FREEZE_XVFB_PRIVATE_SHM=1 exec "${namespace[@]}" bash "$0" "$@"
 fi
-
-# The window's client area and places in it, in pixels (twips / 15), below the menu bar.
-readonly CLIENT_HEIGHT=547
-readonly START_BUTTON_X=283 START_BUTTON_Y=512 # "Starta ny övning"
-readonly LAMP_X=765 LAMP_Y=120                 # the right/wrong lamp beside the staff
-# The answer panel's drawing area: x 6..783 for panel units 0..29.1; y 453 is the front of the
-# white keys, below the black ones.
-white_key_x() { echo $((6 + ((2 * $1 + 1) * 777) / (2 * 291 / 10))); }
-readonly WHITE_KEY_Y=453
 
 work=$(mktemp -d)
 program_pid=
@@ -92,39 +84,11 @@ fail() {
     exit 1
 }
 
-# Prints the colour of the pixel at (x, y) of the window as "r,g,b". The X server answers this,
-# not the program, so it works on a frozen window too.
-pixel_at() {
-    timeout 5 import -window "$window" "$work/pixel.png" &&
-        convert "$work/pixel.png" -crop "1x1+$1+$2" -depth 8 txt:- |
-        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p'
-}
-
 click_at() {
     timeout 5 xdotool mousemove --window "$window" --sync "$1" $(($2 + menu_bar)) click 1
 }
 
 click_white_key() { click_at "$(white_key_x "$1")" "$WHITE_KEY_Y"; }
-
-press() {
-    timeout 5 xdotool windowfocus --sync "$window" && timeout 5 xdotool key --delay 50 "$@"
-}
-
-# Waits up to $1 seconds for the program to end; sets exit_status to its status or "running".
-wait_exit() {
-    local deadline=$((SECONDS + $1)) state
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        state=$(awk '{ print $3 }' "/proc/$program_pid/stat" 2>/dev/null)
-        if [ -z "$state" ] || [ "$state" = Z ]; then
-            wait "$program_pid"
-            exit_status=$?
-            program_pid=
-            return 0
-        fi
-        sleep 0.1
-    done
-    exit_status=running
-}
 
 # The lines the program itself wrote (libraries may add their own).
 own_lines() { grep -c '^melvanda: ' "$work/program.log"; }

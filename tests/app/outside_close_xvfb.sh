@@ -7,6 +7,7 @@
 # window ends the program with status 0 instead of leaving it running with nothing on screen.
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/drive-lib.sh"
 
 program=${1:?usage: outside_close_xvfb.sh <melvanda binary>}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
@@ -21,23 +22,6 @@ fail() {
     echo "--- X server log (${DISPLAY:-no display}) ---" >&2
     cat "$work/xvfb.log" >&2
     exit 1
-}
-
-# Waits up to 10 s for the program to end and sets status to its exit status, or "running". It
-# runs in this shell, which alone can reap the program.
-wait_exit() {
-    local state
-    status=running
-    for _ in $(seq 100); do
-        state=$(awk '{ print $3 }' "/proc/$program_pid/stat" 2>/dev/null)
-        if [ -z "$state" ] || [ "$state" = Z ]; then
-            wait "$program_pid"
-            status=$?
-            program_pid=
-            return
-        fi
-        sleep 0.1
-    done
 }
 
 # Prints the id of the first mapped window named exactly $1, waiting up to 5 s.
@@ -74,6 +58,6 @@ box=$(named_window 'Om MELVANDA') || fail "the window did not answer after its b
 timeout 5 xdotool windowclose "$box"
 
 timeout 5 xdotool windowclose "$window"
-wait_exit
-[ "$status" = 0 ] || fail "after its window was destroyed the program's status is $status, expected 0"
+wait_exit 10
+[ "$exit_status" = 0 ] || fail "after its window was destroyed the program's status is $exit_status, expected 0"
 echo "outside_close_xvfb: passed"

@@ -12,15 +12,15 @@
 # Needs: xvfb, x11-utils, xdotool, imagemagick.
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/drive-lib.sh"
 
 program=${1:?usage: smoke_xvfb.sh <melvanda binary> [output directory] [working directory]}
 outdir=${2:-.}
 # data/, where the program finds the clef pictures by their bare names, unless another is given.
 workdir=${3:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)}
 
-# The window's client area: 11850 x 8205 twips at 15 twips per pixel.
+# The window's client area is 11850 x 8205 twips at 15 twips per pixel.
 readonly CLIENT_WIDTH=790
-readonly CLIENT_HEIGHT=547
 
 work=$(mktemp -d)
 program_pid=
@@ -85,30 +85,6 @@ click_at() {
     timeout 5 xdotool mousemove --window "$window" --sync "$1" "$2" click 1
 }
 
-# Types keys (xdotool names, e.g. alt+a) into the window. Without a window manager the focus
-# must be given explicitly.
-press() {
-    timeout 5 xdotool windowfocus --sync "$window" && timeout 5 xdotool key --delay 50 "$@"
-}
-
-# Waits up to $1 seconds for the program to end and sets exit_status to its status, or to
-# "running". It runs in this shell, which alone can reap the program; a finished program stays a
-# zombie (and answers kill -0) until then.
-wait_exit() {
-    local deadline=$((SECONDS + $1)) state
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        state=$(awk '{ print $3 }' "/proc/$program_pid/stat" 2>/dev/null)
-        if [ -z "$state" ] || [ "$state" = Z ]; then
-            wait "$program_pid"
-            exit_status=$?
-            program_pid=
-            return 0
-        fi
-        sleep 0.1
-    done
-    exit_status=running
-}
-
 
 [ -x "$program" ] || abort "no program at $program"
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
@@ -135,20 +111,6 @@ fi
 
 stable_screenshot "$window" "$work" "$outdir/smoke_xvfb.png" || fail "no screenshot"
 log "screenshot in $outdir/smoke_xvfb.png"
-
-# Prints the colour of the pixel at (x, y) of the window as "r,g,b".
-pixel_at() {
-    timeout 5 import -window "$window" "$work/pixel.png" &&
-        convert "$work/pixel.png" -crop "1x1+$1+$2" -depth 8 txt:- |
-        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p'
-}
-
-# Places in the client area (pixels = twips / 15), below the menu bar.
-readonly START_BUTTON_X=283 START_BUTTON_Y=512     # "Starta ny övning"
-readonly LAMP_X=765 LAMP_Y=120                     # the right/wrong lamp beside the staff
-# The answer panel's drawing area: x 6..783, y 246..487; panel units x 0..29.1 and y 1.5..-0.01.
-white_key_x() { echo $((6 + ((2 * $1 + 1) * 777) / (2 * 291 / 10))); }
-readonly WHITE_KEY_Y=453                           # y 0.2: the front of the keys
 
 # An exercise with real clicks: start it, then try the keys of the range (C major draws only
 # white keys) until the lamp turns green.

@@ -12,16 +12,12 @@
 # Needs: xvfb, x11-utils, xdotool.
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/drive-lib.sh"
 
 program=${1:?usage: sound_e2e.sh <melvanda binary> <sound_probe binary>}
 probe=${2:?usage: sound_e2e.sh <melvanda binary> <sound_probe binary>}
 data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
 
-readonly CLIENT_HEIGHT=547
-# The answer panel's drawing area: x 6..783 for panel units 0..29.1; y 453 is panel y 0.2, the
-# front of the white keys, below the black ones.
-white_key_x() { echo $((6 + ((2 * $1 + 1) * 777) / (2 * 291 / 10))); }
-readonly WHITE_KEY_Y=453
 readonly MIDDLE_C=14 A_ABOVE=19 # white keys "C2" (261.63 Hz) and "A2" (440 Hz)
 
 log() { echo "sound_e2e: $*"; }
