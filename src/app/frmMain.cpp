@@ -129,7 +129,8 @@ frmMain::frmMain(Services services, QWidget* parent)
         *window_, staff_,
         ExercisePorts{*services_.random, *services_.clock, *services_.sound, *services_.pump,
                       *services_.messages, *services_.pictures},
-        static_cast<ExerciseView&>(*this), QLocale::system().decimalPoint().toStdString());
+        static_cast<ExerciseView&>(*this),
+        [] { return QLocale::system().decimalPoint().toStdString(); });
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(qs(ProgramTitle));

@@ -86,7 +86,7 @@ std::string refusedNoteCountText(std::string_view typed) {
 }
 
 ExerciseSession::ExerciseSession(Surface& window, Staff& staff, ExercisePorts ports,
-                                 ExerciseView& view, std::string decimalSeparator)
+                                 ExerciseView& view, std::function<std::string()> decimalSeparator)
     : window_(window),
       staff_(staff),
       ports_(ports),
@@ -209,7 +209,7 @@ void ExerciseSession::finish() {
     view_.showFeedback({.caption = "Övningen klar"});
     const double seconds =
         elapsedSeconds(state_.StartTime, static_cast<float>(ports_.clock.secondsSinceMidnight()));
-    ports_.messages.show("Resultat:", resultText(state_.WrongCount, seconds, decimalSeparator_),
+    ports_.messages.show("Resultat:", resultText(state_.WrongCount, seconds, decimalSeparator_()),
                          MessageBoxService::Icon::None);
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,9 +92,11 @@ struct ExerciseState {
 class ExerciseSession {
   public:
     // `window` is the surface the staff draws on; its background picture is the clef.
-    // `decimalSeparator` is the user's, for the result's time.
+    // `decimalSeparator` gives the user's, for the result's time. It is asked only when a
+    // result is composed: a browser loads its locale data on the first question, which would
+    // otherwise delay the first frame by tens of milliseconds.
     ExerciseSession(Surface& window, Staff& staff, ExercisePorts ports, ExerciseView& view,
-                    std::string decimalSeparator);
+                    std::function<std::string()> decimalSeparator);
 
     const ExerciseState& state() const { return state_; }
     // The sound name of each answer key, by entry (see makeKeySoundNames).
@@ -125,7 +128,7 @@ class ExerciseSession {
     Staff& staff_;
     ExercisePorts ports_;
     ExerciseView& view_;
-    std::string decimalSeparator_;
+    std::function<std::string()> decimalSeparator_;
     SilentSound silence_;
     SoundPlayer* sound_;
     std::array<std::string, SoundNameEntries> names_;

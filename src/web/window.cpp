@@ -51,7 +51,8 @@ WebWindow::WebWindow()
       staff_(window_),
       panel_(Picture2),
       session_(window_, staff_, ExercisePorts{random_, clock_, sound_, pump_, messages_, pictures_},
-               static_cast<ExerciseView&>(*this), pageText(page_decimal_separator)) {}
+               static_cast<ExerciseView&>(*this), [] { return pageText(page_decimal_separator); }) {
+}
 
 void WebWindow::Form_Load() {
     ReleaseDate = MELVANDA_RELEASE_DATE;

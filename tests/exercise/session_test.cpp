@@ -46,7 +46,10 @@ struct Rig {
     FakePictureLoader pictures;
     RecordingView view{journal};
     ExerciseSession session{
-        window, staff, ExercisePorts{random, clock, sound, pump, messages, pictures}, view, ","};
+        window, staff, ExercisePorts{random, clock, sound, pump, messages, pictures}, view, [this] {
+            journal.push_back("separator");
+            return std::string(",");
+        }};
 
     Rig() {
         session.rangePicked(2);
@@ -120,7 +123,7 @@ TEST_P(WholeExercise, FeedbackCountsSoundsAndTheResultInTheirOrder) {
     rig.click(20.05, 0.7);  // A sharp for H flat: the last note, no sound
     EXPECT_EQ(rig.take(), (Journal{"feedback lamp green label green \"RÄTT\"", "right 3",
                                    "feedback label white 12pt", "pump",
-                                   "feedback \"Övningen klar\"", "box Resultat:"}));
+                                   "feedback \"Övningen klar\"", "separator", "box Resultat:"}));
     ASSERT_EQ(rig.messages.shown.size(), 1U);
     EXPECT_EQ(rig.messages.shown[0].text, "Antal fel = 1\nTid =47,25 sekunder");
     EXPECT_EQ(rig.session.state().ExerciseRunning, 0);
