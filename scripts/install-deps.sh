@@ -11,7 +11,7 @@ packages=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    libasound2-dev libfluidsynth-dev libsndfile1-dev
+    libasound2-dev libfluidsynth-dev libsndfile1-dev libfontconfig-dev
     # MIDI keyboards: RtMidi over the ALSA sequencer or JACK (jackd2's library, which FluidSynth
     # takes as well)
     librtmidi-dev libjack-jackd2-dev

@@ -17,6 +17,7 @@
 #include "probe.h"
 #include "qt/canvas.h"
 #include "qt/first_frame.h"
+#include "qt/fonts.h"
 #include "qt/midi_listener.h"
 #include "services/message_box.h"
 #include "sound/piano_sound.h"
@@ -56,7 +57,9 @@ void playExercise(frmMain& form, int notes) {
 int main(int argc, char** argv) {
     const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
     const char* soundFonts = memory && argc > 2 ? argv[2] : nullptr;
+    FontConfigurationReader fontConfiguration;
     QApplication app(argc, argv);
+    fontConfiguration.wait();
     RecordingMessageBox results;
     frmMain window(Services{.messages = memory ? &results : nullptr});
     // As the program does it: the sound and MIDI services start after the first frame.

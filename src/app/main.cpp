@@ -13,6 +13,7 @@
 #include "midi/midi_input.h"
 #include "midi/system_midi.h"
 #include "qt/first_frame.h"
+#include "qt/fonts.h"
 #include "qt/midi_listener.h"
 #include "sound/piano_sound.h"
 
@@ -69,8 +70,10 @@ int main(int argc, char** argv) {
         noDisplay();
     }
     defaultHandler = qInstallMessageHandler(startupMessages);
+    melvanda::FontConfigurationReader fontConfiguration;
     QApplication app(argc, argv);
     starting = false;
+    fontConfiguration.wait();
     QApplication::setApplicationName(QStringLiteral("melvanda"));
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
 

@@ -4,6 +4,8 @@
 #include <QFontInfo>
 #include <QResource>
 
+#include <fontconfig/fontconfig.h>
+
 namespace melvanda {
 
 namespace {
@@ -47,6 +49,18 @@ QFont controlFont(double points, bool bold) {
 
 bool builtInControlFontLoaded() {
     return loadedBuiltIn;
+}
+
+FontConfigurationReader::FontConfigurationReader() : thread_([] { FcInit(); }) {}
+
+FontConfigurationReader::~FontConfigurationReader() {
+    wait();
+}
+
+void FontConfigurationReader::wait() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 }  // namespace melvanda
