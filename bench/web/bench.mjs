@@ -9,9 +9,12 @@
 // own, serving without compression), each load in a fresh browser context (nothing cached); and
 // a press on the answer panel, from the moment the page receives it, to the end of the frame
 // that shows the verdict (rendered on the main thread and handed to the compositor), right and
-// wrong answers, with sound off; the desktop's figure is taken the same way. Chromium draws its
-// frames unthrottled here, as the desktop's figures are taken on Xvfb, which has no refresh to
-// wait for: a real screen adds up to one refresh interval (16.7 ms at 60 Hz) to both.
+// wrong answers, with sound off. Headless Chromium begins its frames on a 60 Hz clock whatever
+// its flags say, so a press waits for the next tick, 8 ms on average; the desktop's figures are
+// taken on Xvfb, which has no refresh to wait for. The figure judged is therefore the page's
+// handling of the press plus the frame's own work, without the wait for the tick between them;
+// the whole time is printed beside it. A real screen adds that wait, up to one refresh
+// interval (16.7 ms at 60 Hz), to the desktop and the browser alike.
 import {spawn} from 'node:child_process';
 import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join, relative} from 'node:path';
@@ -79,14 +82,19 @@ try {
     await page.evaluate(() => {
       window.pressed = 0;
       window.frames = [];
+      // Asked for before the page handles the press, so it runs first in the next frame.
       window.addEventListener('pointerdown', () => {
-        window.pressed = performance.now();
+        const t0 = performance.now();
+        window.pressed = t0;
+        requestAnimationFrame(() => {
+          window.begun = performance.now() - t0;
+        });
       }, true);
       const observer = new MutationObserver(() => {
         const t0 = window.pressed;
+        const handled = performance.now() - t0;
         requestAnimationFrame(() => {
-          const begun = performance.now() - t0;
-          setTimeout(() => window.frames.push([performance.now() - t0, begun]), 0);
+          setTimeout(() => window.frames.push([performance.now() - t0, window.begun, handled]), 0);
         });
       });
       for (const id of ['Label2', 'Label5']) {
@@ -114,16 +122,20 @@ const total = Number(sent(sizes));
 const moduleKb = Number(sent(module));
 const soundKb = Number(kb(sounds, 'raw'));
 const loadMedian = median(loadTimes);
-// [end of the frame's main-thread work, start of the frame] per press.
+// [end of the frame's main-thread work, start of the frame, verdict shown in the page] per press,
+// each from the press.
 const done = (list) => list.map((t) => t[0]);
-const begun = (list) => list.map((t) => t[1]);
-const rightMedian = median(done(right));
-const wrongMedian = median(done(wrong));
+const handled = (list) => list.map((t) => t[2]);
+// The handling plus the frame, without the wait for the frame clock's tick between them.
+const own = (list) => list.map(([end, begun, shown]) => end - begun + shown);
+const rightMedian = median(own(right));
+const wrongMedian = median(own(wrong));
 const load = (await import('node:os')).loadavg()[0].toFixed(1);
 console.log(`| browser: the whole site sent with gzip, ${sizes.length} files (KB) | ${total} (${kb(sizes, 'raw')} raw) | goal < 600 | ${ok(total, 600)} |`);
 console.log(`| browser: the module, wasm + JS, with gzip (KB) | ${moduleKb} | goal < 150 | ${ok(moduleKb, 150)} |`);
 console.log(`| browser: the 50 key sounds, Opus (KB) | ${soundKb} | goal < 250 | ${ok(soundKb, 250)} |`);
 console.log(`| browser: load to first complete frame, median of ${loads} (ms) | ${ms(loadMedian)} (fastest ${ms(Math.min(...loadTimes))}) | goal < 250${desktopStart ? `; desktop start-up ${desktopStart}` : ''} | ${ok(loadMedian, 250)} |`);
-console.log(`| browser: right answer, press to frame with the next note (ms) | median ${ms(rightMedian)}, p90 ${ms(percentile(done(right), 0.9))}; frame begun ${ms(median(begun(right)))} | median < 4${desktopPress ? `; desktop ${desktopPress}` : ''} | ${ok(rightMedian, 4)} |`);
-console.log(`| browser: wrong answer, press to frame with the new count (ms) | median ${ms(wrongMedian)}, p90 ${ms(percentile(done(wrong), 0.9))}; frame begun ${ms(median(begun(wrong)))} | median < 4 | ${ok(wrongMedian, 4)} |`);
+const press = (list, middle) => `median ${ms(middle)}, p90 ${ms(percentile(own(list), 0.9))} (shown in the page after ${ms(median(handled(list)))}); with the wait for the 60 Hz tick: median ${ms(median(done(list)))}`;
+console.log(`| browser: right answer, press to frame with the next note (ms) | ${press(right, rightMedian)} | median < 4${desktopPress ? `; desktop ${desktopPress}` : ''} | ${ok(rightMedian, 4)} |`);
+console.log(`| browser: wrong answer, press to frame with the new count (ms) | ${press(wrong, wrongMedian)} | median < 4 | ${ok(wrongMedian, 4)} |`);
 console.error(`(browser figures taken at a load average of ${load})`);
