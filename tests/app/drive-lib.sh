@@ -41,3 +41,21 @@ wait_exit() {
     done
     exit_status=running
 }
+
+# Starts PROGRAM from the folder DIR on the display the environment names, with ALSA's default
+# device writing what it plays to WORK/played.wav and the program's output going to
+# WORK/program.log; sets program_pid. The system's configuration keeps its "null" device.
+start_capturing_sound() {
+    local program=$1 dir=$2 work=$3
+    cat >"$work/capture.conf" <<CONF
+pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
+CONF
+    (
+        cd "$dir" || exit 127
+        unset QT_SCALE_FACTOR
+        export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+        export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/capture.conf
+        exec "$program"
+    ) >"$work/program.log" 2>&1 &
+    program_pid=$!
+}

@@ -58,19 +58,8 @@ fail() {
 
 xvfb_start "$work" || fail "no X server"
 
-# The system's configuration keeps its "null" device; ours replaces "default".
-cat >"$work/capture.conf" <<CONF
-pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
-CONF
-(
-    # In data/ the program finds its clef pictures, and no key recordings.
-    cd "$data" || exit 127
-    unset QT_SCALE_FACTOR
-    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
-    export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/capture.conf
-    exec "$program"
-) >"$work/program.log" 2>&1 &
-program_pid=$!
+# In data/ the program finds its clef pictures, and no key recordings.
+start_capturing_sound "$program" "$data" "$work"
 
 window=$(melvanda_window "$program_pid") || fail "the program showed no window within 5 s"
 height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')

@@ -26,6 +26,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/jack-lib.sh"
 . "$here/../../scripts/xvfb-lib.sh"
+. "$here/../app/drive-lib.sh"
 
 program=${1:?usage: midi_jack_e2e.sh <melvanda> <jack_keys> <sound_probe>}
 keys=${2:?usage: midi_jack_e2e.sh <melvanda> <jack_keys> <sound_probe>}
@@ -99,21 +100,11 @@ say port early
 # -nopn: a display number where a server that is just ending still holds one of the sockets is
 # passed over, not shared with it.
 xvfb_start "$work" -nopn -fbdir "$work" || fail "no X server"
-cat >"$work/capture.conf" <<CONF
-pcm.!default { type file slave.pcm "null" file "$work/played.wav" format "wav" }
-CONF
-(
-    cd "$data" || exit 127
-    unset QT_SCALE_FACTOR
-    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
-    export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/capture.conf
-    exec "$program"
-) >"$work/program.log" 2>&1 &
-program_pid=$!
+start_capturing_sound "$program" "$data" "$work"
 
 window=$(melvanda_window "$program_pid") || fail "the program showed no window within 5 s"
 height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
-menu_bar=$((height - 547))
+menu_bar=$((height - CLIENT_HEIGHT))
 
 # The screen, as Xvfb keeps it in a file: XWD, 32 bits a pixel, blue green red in that order.
 fb=$work/Xvfb_screen0
@@ -159,12 +150,12 @@ say connected early 5
 [ "${reply%% *}" = connected ] || fail "the program did not connect to the keyboard there at start"
 log "connected to \"early\" (there at start)"
 
-readonly LAMP_X=765 LAMP_Y=120 SOUND_X=20 SOUND_Y=83 COUNT_X=136 COUNT_Y=516 START_X=283 START_Y=512
+readonly SOUND_X=20 SOUND_Y=83 COUNT_X=136 COUNT_Y=516
 readonly SMALL_TREBLE_X=60 SMALL_TREBLE_Y=20
 click "$SOUND_X" "$SOUND_Y" # "Ljud" off: wrong keys sound no more
 click "$COUNT_X" "$COUNT_Y" && timeout 5 xdotool key --delay 20 ctrl+a 1
 before=$(counts)
-click "$START_X" "$START_Y"
+click "$START_BUTTON_X" "$START_BUTTON_Y"
 for _ in $(seq 250); do
     [ "$(counts)" != "$before" ] && break # the counts show 0
     sleep 0.02
@@ -256,7 +247,7 @@ sleep 0.3
 # read a message box's text): a new exercise, and as many keys as were wrong above, all sure to
 # be wrong in C major (black keys and keys beyond the panel) in one chord, must show the same.
 before=$(counts)
-click "$START_X" "$START_Y"
+click "$START_BUTTON_X" "$START_BUTTON_Y"
 for _ in $(seq 100); do
     [ "$(counts)" != "$before" ] && break
     sleep 0.02
