@@ -4,6 +4,7 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import {serve} from '../tools/serve.mjs';
@@ -34,6 +35,25 @@ export async function launch(flags = []) {
 }
 
 export {serve};
+
+// For a test file: serves the site (or the folder `prepare` returns; it may make one) and
+// starts the browser with `flags` before the file's tests, and ends both after them. The
+// returned object's `url` and `browser` are set once the tests run.
+export function useSite({flags = [], prepare = async () => site} = {}) {
+  const fixture = {url: null, browser: null};
+  let server;
+  let chromium;
+  before(async () => {
+    ({server, url: fixture.url} = await serve(await prepare()));
+    chromium = await launch(flags);
+    fixture.browser = chromium.browser;
+  });
+  after(async () => {
+    await chromium.close();
+    server.close();
+  });
+  return fixture;
+}
 
 // A page of the site at the given viewport, loaded until its first frame is complete, in a
 // browser whose language is Swedish (the decimal comma of the result's time).

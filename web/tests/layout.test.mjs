@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {launch, openSite, serve, site} from '../testlib/browser.mjs';
+import {openSite, useSite} from '../testlib/browser.mjs';
 
 const twips = (left, top, width, height) => [left, top, width, height].map((v) => v / 15);
 
@@ -72,23 +72,13 @@ function readControls(names) {
   }));
 }
 
-let server;
-let url;
-let chromium;
-before(async () => {
-  ({server, url} = await serve(site));
-  chromium = await launch();
-});
-after(async () => {
-  await chromium.close();
-  server.close();
-});
+const chromium = useSite();
 
 describe('the window at start-up', () => {
   let page;
   let seen;
   before(async () => {
-    page = await openSite(chromium.browser, url);
+    page = await openSite(chromium.browser, chromium.url);
     seen = await page.evaluate(readControls, Object.keys(controls));
   });
   after(() => page.close());
@@ -173,7 +163,7 @@ describe('the window at start-up', () => {
 describe('menus and their boxes', () => {
   let page;
   before(async () => {
-    page = await openSite(chromium.browser, url);
+    page = await openSite(chromium.browser, chromium.url);
   });
   after(() => page.close());
 
@@ -230,7 +220,7 @@ describe('drawing resolution and size', () => {
   // One-pixel borders of the keys stay exactly as many device pixels wide as the ratio.
   for (const dpr of [1, 2, 3]) {
     test(`crisp canvases at device pixel ratio ${dpr}`, async () => {
-      const page = await openSite(chromium.browser, url, {dpr});
+      const page = await openSite(chromium.browser, chromium.url, {dpr});
       const result = await page.evaluate((k) => {
         const staff = document.getElementById('staff');
         const panel = document.querySelector('#Picture2 canvas');
@@ -251,7 +241,7 @@ describe('drawing resolution and size', () => {
   }
 
   test('a smaller browser window shows the whole window scaled down', async () => {
-    const page = await openSite(chromium.browser, url, {width: 600, height: 565});
+    const page = await openSite(chromium.browser, chromium.url, {width: 600, height: 565});
     const box = await page.$eval('#frmMain', (e) => {
       const r = e.getBoundingClientRect();
       return [r.left, r.top, r.width, r.height];

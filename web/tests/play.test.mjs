@@ -3,23 +3,13 @@
 // box; presses that arrive while a sound plays; touch, pen and any mouse button on a scaled-down
 // window; the key list's pick against typing; a refused note count; "Avsluta".
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, openSite, serve, settled, site} from '../testlib/browser.mjs';
+import {openSite, settled, useSite} from '../testlib/browser.mjs';
 import {answerRight, answerWrong, keyPoint, keyUnits, panelBox, panelPoint, pointIn, state, text,
   typeInto, wrongWhiteKey} from '../testlib/window.mjs';
 
-let server;
-let url;
-let chromium;
-before(async () => {
-  ({server, url} = await serve(site));
-  chromium = await launch(['--autoplay-policy=no-user-gesture-required']);
-});
-after(async () => {
-  await chromium.close();
-  server.close();
-});
+const chromium = useSite({flags: ['--autoplay-policy=no-user-gesture-required']});
 
 const feedback = (page) => page.evaluate(() => {
   const label = document.getElementById('lblFelRätt');
@@ -64,7 +54,7 @@ async function newExercise(page, notes, mode = 2) {
 
 for (const mode of [0, 1, 2]) {
   test(`display mode ${mode}: a whole exercise with wrong and right answers`, async () => {
-    const page = await openSite(chromium.browser, url);
+    const page = await openSite(chromium.browser, chromium.url);
     await newExercise(page, 3, mode);
     assert.deepEqual(await feedback(page),
         {caption: '', background: white, size: '24px', lamp: white, right: '0', wrong: '0'});
@@ -106,7 +96,7 @@ for (const mode of [0, 1, 2]) {
 }
 
 test('presses during a sound wait their turn and are judged against the note then shown', async () => {
-  const page = await openSite(chromium.browser, url);
+  const page = await openSite(chromium.browser, chromium.url);
   await typeInto(page, '#Text1', '5');
   await page.click('#Command1');
   await settled(page);
@@ -152,7 +142,7 @@ test('presses during a sound wait their turn and are judged against the note the
 });
 
 test('a press within a pixel of a key\'s edges is that key, outside it the neighbour', async () => {
-  const page = await openSite(chromium.browser, url);
+  const page = await openSite(chromium.browser, chromium.url);
   await newExercise(page, 0);
   const unitsPerPixel = 29.1 / 777;
   const margin = 0.75 * unitsPerPixel;
@@ -191,7 +181,7 @@ test('a press within a pixel of a key\'s edges is that key, outside it the neigh
 test('touch, pen and the right mouse button answer, also on a scaled-down window', async () => {
   const page = await chromium.browser.newPage();
   await page.setViewport({width: 640, height: 460, deviceScaleFactor: 2, hasTouch: true});
-  await page.goto(url);
+  await page.goto(chromium.url);
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
   await page.tap('#chkLjud');
   await page.tap('#Command1');
@@ -243,7 +233,7 @@ const signatureStrokes = (page) => page.evaluate(() => {
 });
 
 test('the key list: a pick changes the key at once; typed text is kept and read later', async () => {
-  const page = await openSite(chromium.browser, url);
+  const page = await openSite(chromium.browser, chromium.url);
   await page.click('#chkLjud');
   await page.click('#Command1');
   await settled(page);
@@ -281,7 +271,7 @@ test('the key list: a pick changes the key at once; typed text is kept and read 
 });
 
 test('a note count that cannot be used is refused and the user edits it', async () => {
-  const page = await openSite(chromium.browser, url);
+  const page = await openSite(chromium.browser, chromium.url);
   await typeInto(page, '#Text1', '40000');
   await page.click('#Command1');
   const box = await dialogText(page);
@@ -302,7 +292,7 @@ test('a note count that cannot be used is refused and the user edits it', async 
 });
 
 test('"Avsluta" during an exercise ends the program without a result', async () => {
-  const page = await openSite(chromium.browser, url);
+  const page = await openSite(chromium.browser, chromium.url);
   await page.click('#Command1');
   await settled(page);
   await page.click('#mnuArkiv > button');

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import {cpSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
+import {after, test} from 'node:test';
 
-import {launch, serve, settled, site} from '../testlib/browser.mjs';
+import {settled, site, useSite} from '../testlib/browser.mjs';
 import {pressKey} from '../testlib/window.mjs';
 
 // Whatever any AudioNode sends to the destination also reaches one analyser per context; every
@@ -103,25 +103,19 @@ const cents = (heard, wanted) => 1200 * Math.log2(heard / wanted);
 const midiOfWhiteKey = (w) => 36 + [0, 2, 4, 5, 7, 9, 11][w % 7] + 12 * Math.floor(w / 7);
 const frequency = (midi) => 440 * 2 ** ((midi - 69) / 12);
 
+// A copy of the site with a recording beside the page: A1 (220 Hz on the piano) as a 330 Hz tone
+// after 0.3 s of silence, which the shaping drops. No autoplay exemption: the first press must
+// unlock the sound itself.
 let folder;
-let server;
-let url;
-let chromium;
-before(async () => {
-  // A copy of the site with a recording beside the page: A1 (220 Hz on the piano) as a 330 Hz
-  // tone after 0.3 s of silence, which the shaping drops.
-  folder = mkdtempSync(join(tmpdir(), 'melvanda-site-'));
-  cpSync(site, folder, {recursive: true});
-  writeFileSync(join(folder, 'A1.wav'), toneWav(330, 44100, 0.3, 1.0));
-  ({server, url} = await serve(folder));
-  // No autoplay exemption: the first press must unlock the sound itself.
-  chromium = await launch();
+const chromium = useSite({
+  prepare: async () => {
+    folder = mkdtempSync(join(tmpdir(), 'melvanda-site-'));
+    cpSync(site, folder, {recursive: true});
+    writeFileSync(join(folder, 'A1.wav'), toneWav(330, 44100, 0.3, 1.0));
+    return folder;
+  },
 });
-after(async () => {
-  await chromium.close();
-  server.close();
-  rmSync(folder, {recursive: true, force: true});
-});
+after(() => rmSync(folder, {recursive: true, force: true}));
 
 // A 16-bit mono WAV file: `silence` seconds of nothing, then `seconds` of a sine tone.
 function toneWav(hz, rate, silence, seconds) {
@@ -150,7 +144,7 @@ async function openTapped() {
   const page = await chromium.browser.newPage();
   await page.setViewport({width: 790, height: 565});
   await page.evaluateOnNewDocument(tapAudio);
-  await page.goto(url);
+  await page.goto(chromium.url);
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
   return page;
 }

@@ -2,22 +2,12 @@
 // few keys in both clefs, each at its column and height, and the exercise's note head at the
 // staff position the exercise expects an answer for.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, openSite, serve, settled, site} from '../testlib/browser.mjs';
+import {openSite, settled, useSite} from '../testlib/browser.mjs';
 import {state} from '../testlib/window.mjs';
 
-let server;
-let url;
-let chromium;
-before(async () => {
-  ({server, url} = await serve(site));
-  chromium = await launch();
-});
-after(async () => {
-  await chromium.close();
-  server.close();
-});
+const chromium = useSite();
 
 // Staff positions (1 the top line, +1 a step down) of the signature's signs, in order.
 const signs = {
@@ -79,7 +69,7 @@ const cases = [
 
 for (const c of cases) {
   test(`${c.count} ${c.kind}s in the ${c.clef} clef, and the note head`, async () => {
-    const page = await openSite(chromium.browser, url);
+    const page = await openSite(chromium.browser, chromium.url);
     if (c.range !== 2) {
       await page.click(`#Option1_${c.range}`);
     }
