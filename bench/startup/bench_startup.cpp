@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "music/tables.h"
+#include "sound/key_sound_helper.h"
 
 extern char** environ;
 
@@ -75,12 +76,17 @@ long long run(const char* program, const char* mode, const std::string& key, lon
 // The key sound helper's peak resident memory in kB while it renders every key from the
 // directory's SoundFont, as the program starts it; -1 when it fails.
 long helperPeakKb(const char* soundFonts) {
-    std::vector<std::string> args{KEYSOUNDS_PATH, "44100", "2", soundFonts, "0"};
+    std::vector<std::string> names;
     for (const auto& name : melvanda::makeKeySoundNames()) {
         if (!name.empty()) {
-            args.push_back(name);
+            names.push_back(name);
         }
     }
+    std::vector<std::string> args = melvanda::keySoundHelperArguments(
+        melvanda::KeySoundSettings{
+            .wavDirectories = {}, .soundFontDirectory = soundFonts, .format = {44100, 2}},
+        names);
+    args.insert(args.begin(), KEYSOUNDS_PATH);
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());
