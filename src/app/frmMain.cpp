@@ -16,8 +16,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
+#include <map>
+#include <span>
 
-#include "app/about.h"
 #include "pictures/file_pictures.h"
 #include "qt/canvas.h"
 #include "qt/event_pump.h"
@@ -29,14 +30,20 @@
 #include "services/clock.h"
 #include "services/random.h"
 #include "services/sound.h"
+#include "texts/about.h"
+#include "window/layout.h"
 
 namespace melvanda {
 
 namespace {
 
-QRect twips(int left, int top, int width, int height) {
-    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-            height / TwipsPerPixel};
+QRect placeOf(const ControlSpec& spec) {
+    const PixelRect r = pixels(spec.place);
+    return {r.left, r.top, r.width, r.height};
+}
+
+QString caption(const ControlSpec& spec) {
+    return qs(spec.caption);
 }
 
 void setBackground(QWidget* widget, Rgb colour) {
@@ -57,39 +64,19 @@ class WholeBox : public Button {
     bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
 };
 
-// An option-button group: the buttons get the ids 0, 1, ... in the order given, and the names
-// `<prefix>_<id>`.
-template <std::size_t N>
-QButtonGroup* makeOptionGroup(QWidget* frame, const char* prefix,
-                              const std::array<const char*, N>& captions,
-                              const std::array<QRect, N>& places,
-                              std::array<QRadioButton*, N>& buttons) {
-    auto* group = new QButtonGroup(frame);
-    for (std::size_t i = 0; i < N; ++i) {
-        auto* button = new WholeBox<QRadioButton>(QString::fromUtf8(captions[i]), frame);
-        button->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i));
-        button->setGeometry(places[i]);
-        group->addButton(button, static_cast<int>(i));
-        buttons[i] = button;
-    }
-    return group;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
+QLabel* makeLabel(QWidget* parent, const ControlSpec& spec) {
+    auto* label = new QLabel(caption(spec), parent);
+    label->setGeometry(placeOf(spec));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(spec.wraps);
     return label;
 }
 
-QLabel* makeCountBox(QWidget* parent, const char* name, QRect geometry, double points,
-                     Rgb background) {
-    QLabel* label = makeLabel(parent, name, QString(), geometry);
+QLabel* makeCountBox(QWidget* parent, const ControlSpec& spec) {
+    QLabel* label = makeLabel(parent, spec);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setFont(controlFont(points, true));
-    setBackground(label, background);
+    label->setAlignment(spec.centred ? Qt::AlignCenter : Qt::AlignHCenter | Qt::AlignTop);
+    setBackground(label, *spec.background);
     return label;
 }
 
@@ -109,9 +96,7 @@ frmMain::frmMain(Services services, QWidget* parent)
       Picture2(new Canvas),
       owned_(std::make_unique<OwnedServices>()),
       services_(services),
-      window_(new Canvas),
-      staff_(*window_),
-      panel_(*Picture2) {
+      window_(new Canvas) {
     owned_->messages = std::make_unique<QtMessageBox>(this);
     if (!services_.sound)
         services_.sound = &owned_->sound;
@@ -125,12 +110,12 @@ frmMain::frmMain(Services services, QWidget* parent)
         services_.pictures = &owned_->pictures;
     if (!services_.pump)
         services_.pump = &owned_->pump;
-    session_ = std::make_unique<ExerciseSession>(
-        *window_, staff_,
-        ExercisePorts{*services_.random, *services_.clock, *services_.sound, *services_.pump,
-                      *services_.messages, *services_.pictures},
-        static_cast<ExerciseView&>(*this),
-        [] { return QLocale::system().decimalPoint().toStdString(); });
+    form_ =
+        std::make_unique<Form>(*window_, *Picture2,
+                               FormPorts{*services_.random, *services_.clock, *services_.sound,
+                                         *services_.pump, *services_.messages, *services_.pictures},
+                               static_cast<FormSkin&>(*this),
+                               [] { return QLocale::system().decimalPoint().toStdString(); });
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(qs(ProgramTitle));
@@ -141,12 +126,12 @@ frmMain::frmMain(Services services, QWidget* parent)
     createMenus();
     setCentralWidget(window_);
     // The layout is fixed: nothing moves when the window is resized, so it is not resizable.
-    const QSize client(11850 / TwipsPerPixel, 8205 / TwipsPerPixel);
+    const QSize client(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
     window_->setFixedSize(client);
     setFixedSize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
     // Another program may destroy the window; then the program ends as through "Avsluta".
     whenDestroyedFromOutside(this, [] { QApplication::exit(0); });
-    Form_Load();
+    form_->Form_Load();
 }
 
 frmMain::~frmMain() = default;
@@ -214,14 +199,6 @@ bool frmMain::event(QEvent* event) {
         case QEvent::ScreenChangeInternal:
             fitToScreen();
             break;
-        case QEvent::WindowBlocked:
-            // Clicks that wait while a box opens are dropped by the toolkit; so are MIDI keys.
-            blocked_ = true;
-            waitingMidiKeys_.clear();
-            break;
-        case QEvent::WindowUnblocked:
-            blocked_ = false;
-            break;
         default:
             break;
     }
@@ -229,127 +206,158 @@ bool frmMain::event(QEvent* event) {
 }
 
 void frmMain::setSoundPlayer(SoundPlayer* sound) {
-    session_->setSound(sound);
+    form_->setSound(sound);
 }
 
 void frmMain::createControls() {
     QWidget* form = window_;
     form->setObjectName(QStringLiteral("staff"));
-    form->setAccessibleName(QStringLiteral("Notsystem"));
+    form->setAccessibleName(qs(StaffAccessibleName));
     form->setFocusPolicy(Qt::NoFocus);
 
-    Frame1 = new QGroupBox(form);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twips(60, 60, 2445, 1365));
-    Frame1->setAutoFillBackground(true);
-    const std::array<const char*, 4> optionCaptions{
-        "Diskant, Litet omfång (E - F)", "Bas, Litet omfång (G - A)",
-        "Diskant, Stort omfång (A - C)", "Bas, Stort omfång (C - E)"};
-    const std::array<QRect, 4> optionPlaces{twips(30, 120, 2265, 255), twips(30, 330, 2205, 255),
-                                            twips(30, 570, 2325, 255), twips(30, 810, 2175, 255)};
-    QButtonGroup* option1Group =
-        makeOptionGroup(Frame1, "Option1", optionCaptions, optionPlaces, Option1);
-    Option1[2]->setChecked(true);
-    chkLjud = new WholeBox<QCheckBox>(QStringLiteral("Ljud"), Frame1);
-    chkLjud->setObjectName(QStringLiteral("chkLjud"));
-    chkLjud->setGeometry(twips(60, 1080, 1575, 225));
-    chkLjud->setChecked(true);
-
-    Frame2 = new QGroupBox(form);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(twips(60, 1440, 2445, 2055));
-    Frame2->setAutoFillBackground(true);
-    Label8 = makeLabel(Frame2, "Label8", QStringLiteral("Visa:"), twips(120, 180, 1305, 195));
-    const std::array<const char*, 3> visaCaptions{"Enbart Pianoklaviatur", "Enbart Notnamn",
-                                                  "Pianoklaviatur + Notnamn"};
-    const std::array<QRect, 3> visaPlaces{twips(90, 420, 1875, 195), twips(90, 630, 1875, 195),
-                                          twips(90, 840, 2145, 195)};
-    QButtonGroup* optVisaGroup =
-        makeOptionGroup(Frame2, "optVisa", visaCaptions, visaPlaces, optVisa);
-    optVisa[2]->setChecked(true);
-    Label7 =
-        makeLabel(Frame2, "Label7", QStringLiteral("Välj tonart:"), twips(150, 1320, 1755, 225));
-    cboTonart = new QComboBox(Frame2);
-    cboTonart->setObjectName(QStringLiteral("cboTonart"));
-    cboTonart->setGeometry(twips(120, 1560, 2235, 360));
-    cboTonart->setFont(controlFont(9.75));
-    cboTonart->setEditable(true);
-    cboTonart->setInsertPolicy(QComboBox::NoInsert);
-    // Inline completion would rewrite the text while the user types; typed text is kept as typed.
-    cboTonart->setCompleter(nullptr);
-    // An editable QComboBox also reports a "pick" when its text matches an entry and the field
-    // loses focus or gets Return (rewriting the text's case); only real picks from the list
-    // count here, so the line edit's own notifications are cut off from the combo box.
-    QObject::disconnect(cboTonart->lineEdit(), SIGNAL(editingFinished()), cboTonart, nullptr);
-    QObject::disconnect(cboTonart->lineEdit(), SIGNAL(returnPressed()), cboTonart, nullptr);
-    cboTonart->setEditText(qs(KeyEntries[0]));
-
-    Picture1 = new QFrame(form);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAccessibleName(QStringLiteral("Svarslampa"));
-    Picture1->setAccessibleDescription(QStringLiteral("Grön efter rätt svar, röd efter fel svar"));
-    Picture1->setGeometry(twips(11160, 960, 645, 1695));
-    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Picture1->setLineWidth(2);
-    Picture1->setFocusPolicy(Qt::StrongFocus);
-    setBackground(Picture1, colour::white);
-
-    Picture2->setParent(form);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setAccessibleName(QStringLiteral("Svarspanel med pianoklaviatur och notnamn"));
-    Picture2->setGeometry(twips(60, 3660, 11715, 3675));
-    Picture2->setSunkenBorder(true);
-    Picture2->setFocusPolicy(Qt::StrongFocus);
-    connect(Picture2, &Canvas::mousePressed, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, Point at) {
-                Picture2_MouseDown(static_cast<int>(button), static_cast<int>(modifiers),
-                                   static_cast<float>(at.x), static_cast<float>(at.y));
-            });
-
-    Label4 = makeLabel(form, "Label4", QStringLiteral("Antal noter som visas under övningen:"),
-                       twips(90, 7500, 1575, 435));
-    Label4->setWordWrap(true);
-    Text1 = new QLineEdit(QStringLiteral("10"), form);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setAccessibleName(QStringLiteral("Antal noter"));
-    Text1->setGeometry(twips(1770, 7500, 555, 480));
-    Text1->setFont(controlFont(18, true));
-    {
-        QPalette palette = Text1->palette();
-        palette.setColor(QPalette::Base, QColor(255, 255, 0));
-        Text1->setPalette(palette);
+    std::map<std::string_view, QWidget*> made;
+    std::map<std::string_view, QButtonGroup*> groups;
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlSpec& spec : Controls) {
+        QWidget* parent = spec.parent.empty() ? form : made.at(spec.parent);
+        QWidget* widget = nullptr;
+        switch (spec.kind) {
+            case ControlKind::Frame: {
+                auto* frame = new QGroupBox(parent);
+                frame->setAutoFillBackground(true);
+                (spec.name == "Frame1" ? Frame1 : Frame2) = frame;
+                widget = frame;
+                break;
+            }
+            case ControlKind::OptionButton: {
+                auto* button = new WholeBox<QRadioButton>(caption(spec), parent);
+                QButtonGroup*& group = groups[spec.group];
+                if (!group) {
+                    group = new QButtonGroup(parent);
+                }
+                group->addButton(button, spec.index);
+                button->setChecked(spec.checked);
+                const auto index = static_cast<std::size_t>(spec.index);
+                if (spec.group == "Option1") {
+                    Option1.at(index) = button;
+                } else {
+                    optVisa.at(index) = button;
+                }
+                widget = button;
+                break;
+            }
+            case ControlKind::CheckBox:
+                chkLjud = new WholeBox<QCheckBox>(caption(spec), parent);
+                chkLjud->setChecked(spec.checked);
+                widget = chkLjud;
+                break;
+            case ControlKind::Label: {
+                QLabel* label = makeLabel(parent, spec);
+                for (auto [name, member] : {std::pair{"Label8", &Label8},
+                                            {"Label7", &Label7},
+                                            {"Label4", &Label4},
+                                            {"Label3", &Label3},
+                                            {"Label1", &Label1}}) {
+                    if (spec.name == name) {
+                        *member = label;
+                    }
+                }
+                widget = label;
+                break;
+            }
+            case ControlKind::ComboBox:
+                cboTonart = new QComboBox(parent);
+                cboTonart->setEditable(true);
+                cboTonart->setInsertPolicy(QComboBox::NoInsert);
+                // Inline completion would rewrite the text while the user types; typed text is
+                // kept as typed.
+                cboTonart->setCompleter(nullptr);
+                // An editable QComboBox also reports a "pick" when its text matches an entry and
+                // the field loses focus or gets Return (rewriting the text's case); only real
+                // picks from the list count here, so the line edit's own notifications are cut
+                // off from the combo box.
+                QObject::disconnect(cboTonart->lineEdit(), SIGNAL(editingFinished()), cboTonart,
+                                    nullptr);
+                QObject::disconnect(cboTonart->lineEdit(), SIGNAL(returnPressed()), cboTonart,
+                                    nullptr);
+                cboTonart->setEditText(caption(spec));
+                widget = cboTonart;
+                break;
+            case ControlKind::TextBox: {
+                Text1 = new QLineEdit(caption(spec), parent);
+                QPalette palette = Text1->palette();
+                const Rgb base = *spec.background;
+                palette.setColor(QPalette::Base, QColor(base.r, base.g, base.b));
+                Text1->setPalette(palette);
+                widget = Text1;
+                break;
+            }
+            case ControlKind::Button:
+                Command1 = new QPushButton(caption(spec), parent);
+                connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+                widget = Command1;
+                break;
+            case ControlKind::Lamp:
+                Picture1 = new QFrame(parent);
+                Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                Picture1->setLineWidth(2);
+                setBackground(Picture1, *spec.background);
+                widget = Picture1;
+                break;
+            case ControlKind::Panel:
+                Picture2->setParent(parent);
+                Picture2->setSunkenBorder(true);
+                connect(Picture2, &Canvas::mousePressed, this,
+                        [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, Point at) {
+                            Picture2_MouseDown(static_cast<int>(button),
+                                               static_cast<int>(modifiers),
+                                               static_cast<float>(at.x), static_cast<float>(at.y));
+                        });
+                widget = Picture2;
+                break;
+            case ControlKind::CountBox: {
+                QLabel* box = makeCountBox(parent, spec);
+                (spec.name == "lblFelRätt" ? lblFelRätt
+                 : spec.name == "Label2"   ? Label2
+                                           : Label5) = box;
+                widget = box;
+                break;
+            }
+        }
+        widget->setObjectName(qs(spec.name));
+        widget->setGeometry(placeOf(spec));
+        if (spec.points != 7.5 || spec.bold) {
+            widget->setFont(controlFont(spec.points, spec.bold));
+        }
+        if (!spec.accessibleName.empty()) {
+            widget->setAccessibleName(qs(spec.accessibleName));
+        }
+        if (!spec.accessibleDescription.empty()) {
+            widget->setAccessibleDescription(qs(spec.accessibleDescription));
+        }
+        if (spec.kind == ControlKind::Lamp || spec.kind == ControlKind::Panel) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+        }
+        if (spec.tabIndex > 0) {
+            tabOrder.emplace_back(spec.tabIndex, widget);
+        }
+        made[spec.name] = widget;
     }
-    Command1 = new QPushButton(QStringLiteral("Starta ny övning"), form);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twips(3030, 7380, 2445, 615));
-    Command1->setFont(controlFont(13.5, true));
-    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
-
-    lblFelRätt = makeCountBox(form, "lblFelRätt", twips(5610, 7380, 1965, 615), 18, colour::white);
-    lblFelRätt->setAlignment(Qt::AlignCenter);
-    Label3 =
-        makeLabel(form, "Label3", QStringLiteral("Antal   Rätt:"), twips(8010, 7500, 465, 405));
-    Label3->setWordWrap(true);
-    Label2 = makeCountBox(form, "Label2", twips(8490, 7410, 735, 585), 24, colour::lightGreen);
-    Label1 = makeLabel(form, "Label1", QStringLiteral("Antal  Fel:"), twips(9630, 7500, 435, 405));
-    Label1->setWordWrap(true);
-    Label5 = makeCountBox(form, "Label5", twips(10080, 7410, 735, 585), 24, colour::lightRed);
 
     // Keyboard focus order.
-    const std::array<QWidget*, 13> tabOrder{
-        Command1, Picture1,   Option1[0], Option1[1], Picture2, Option1[2], Option1[3],
-        Text1,    optVisa[0], optVisa[1], optVisa[2], chkLjud,  cboTonart};
+    std::sort(tabOrder.begin(), tabOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     }
 
     // Handlers are connected last, so that setting up the controls raises none of them.
-    connect(option1Group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    connect(groups.at("Option1"), &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) {
             Option1_Click(id);
         }
     });
-    connect(optVisaGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    connect(groups.at("optVisa"), &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) {
             optVisa_Click(id);
         }
@@ -358,67 +366,79 @@ void frmMain::createControls() {
 }
 
 void frmMain::createActions() {
-    mnuAvsluta = new QAction(QStringLiteral("&Avsluta"), this);
-    mnuAvsluta->setObjectName(QStringLiteral("mnuAvsluta"));
-    connect(mnuAvsluta, &QAction::triggered, this, &frmMain::mnuAvsluta_Click);
-    mnuInformation = new QAction(QStringLiteral("&Instruktioner"), this);
-    mnuInformation->setObjectName(QStringLiteral("mnuInformation"));
-    connect(mnuInformation, &QAction::triggered, this, &frmMain::mnuInformation_Click);
-    mnuOm = new QAction(QStringLiteral("&Om..."), this);
-    mnuOm->setObjectName(QStringLiteral("mnuOm"));
-    connect(mnuOm, &QAction::triggered, this, &frmMain::mnuOm_Click);
+    const std::map<MenuCommand, void (frmMain::*)()> commands{
+        {MenuCommand::Avsluta, &frmMain::mnuAvsluta_Click},
+        {MenuCommand::Instruktioner, &frmMain::mnuInformation_Click},
+        {MenuCommand::Om, &frmMain::mnuOm_Click}};
+    const std::map<std::string_view, QAction**> members{
+        {"mnuAvsluta", &mnuAvsluta}, {"mnuInformation", &mnuInformation}, {"mnuOm", &mnuOm}};
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.name.empty()) {
+                continue;
+            }
+            auto* action = new QAction(qs(item.caption), this);
+            action->setObjectName(qs(item.name));
+            connect(action, &QAction::triggered, this, commands.at(item.command));
+            *members.at(item.name) = action;
+        }
+    }
 }
 
 void frmMain::createMenus() {
-    mnuArkiv = menuBar()->addMenu(QStringLiteral("&Arkiv"));
-    mnuArkiv->setObjectName(QStringLiteral("mnuArkiv"));
-    mnuArkiv->addAction(mnuAvsluta);
-    mnuHjälp = menuBar()->addMenu(QStringLiteral("&Hjälp"));
-    mnuHjälp->setObjectName(QStringLiteral("mnuHjälp"));
-    mnuHjälp->addAction(mnuInformation);
-    mnuSep0 = mnuHjälp->addSeparator();
-    mnuSep0->setObjectName(QStringLiteral("mnuSep0"));
-    mnuHjälp->addAction(mnuOm);
+    for (const MenuSpec& spec : Menus) {
+        QMenu* menu = menuBar()->addMenu(qs(spec.caption));
+        menu->setObjectName(qs(spec.name));
+        (spec.name == "mnuArkiv" ? mnuArkiv : mnuHjälp) = menu;
+        for (const MenuItemSpec& item : spec.items) {
+            if (item.name.empty()) {
+                mnuSep0 = menu->addSeparator();
+                mnuSep0->setObjectName(qs(item.separatorName));
+            } else {
+                menu->addAction(findChild<QAction*>(qs(item.name), Qt::FindDirectChildrenOnly));
+            }
+        }
+    }
 }
 
-void frmMain::Form_Load() {
-    ReleaseDate = MELVANDA_RELEASE_DATE;
+ControlState frmMain::controls() const {
+    ControlState controls;
+    controls.keyText = cboTonart->currentText().toStdString();
+    for (int i = 0; i < 4; ++i) {
+        if (Option1[static_cast<std::size_t>(i)]->isChecked()) {
+            controls.range = i;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (optVisa[static_cast<std::size_t>(i)]->isChecked()) {
+            controls.displayMode = i;
+        }
+    }
+    controls.sound = chkLjud->isChecked();
+    return controls;
+}
+
+std::string frmMain::noteCountText() const {
+    return Text1->text().toStdString();
+}
+
+void frmMain::showWindow() {
     move(0, 0);
-    staff_.NoteX = 7000;
     // A screen too small for the window gets it scaled down, from the first frame on.
     fitToScreen();
     show();
-    window_->setDrawWidth(5);
-    window_->setPicture(nullptr);
-    Option1_Click(2);
-    optVisa_Click(2);
-    for (int i = 0; i < static_cast<int>(KeyEntries.size()); ++i) {
-        cboTonart->insertItem(i, qs(KeyEntries[static_cast<std::size_t>(i)]));
+}
+
+void frmMain::fillKeyList(std::span<const std::string_view> entries, std::string_view text) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        cboTonart->insertItem(static_cast<int>(i), qs(entries[i]));
     }
     cboTonart->setCurrentIndex(-1);
-    cboTonart->setEditText(qs(KeyEntries[0]));
+    cboTonart->setEditText(qs(text));
+}
+
+void frmMain::focusStartButton() {
     Command1->setFocus();
-}
-
-int frmMain::selectedDisplayMode() const {
-    for (int i = 0; i < 3; ++i) {
-        if (optVisa[static_cast<std::size_t>(i)]->isChecked()) {
-            return i;
-        }
-    }
-    return 2;
-}
-
-ExerciseSettings frmMain::settings() const {
-    ExerciseSettings settings;
-    settings.keyText = cboTonart->currentText().toStdString();
-    for (int i = 0; i < 4; ++i) {
-        if (Option1[static_cast<std::size_t>(i)]->isChecked()) {
-            settings.range = i;
-        }
-    }
-    settings.sound = chkLjud->isChecked();
-    return settings;
 }
 
 void frmMain::showRightCount(std::string_view text) {
@@ -449,82 +469,13 @@ void frmMain::noteCountRefused() {
     Text1->selectAll();
 }
 
-void frmMain::Command1_Click() {
-    session_->start(Text1->text().toStdString());
+void frmMain::describePanel(std::string_view text) {
+    Picture2->setToolTip(qs(text));
+    Picture2->setAccessibleDescription(qs(text));
 }
 
-void frmMain::cboTonart_Click() {
-    session_->keyPicked();
-}
-
-void frmMain::Option1_Click(int index) {
-    session_->rangePicked(index);
-}
-
-void frmMain::optVisa_Click(int) {
-    panel_.draw(static_cast<DisplayMode>(selectedDisplayMode()));
-}
-
-void frmMain::Picture2_MouseDown(int, int, float x, float y) {
-    judge(panel_.keyAt(x, y));
-    answerWaitingMidiKeys();
-}
-
-void frmMain::Picture2_MidiNoteOn(int note) {
-    if (blocked_) {
-        return;
-    }
-    waitingMidiKeys_.push_back(note);
-    answerWaitingMidiKeys();
-}
-
-void frmMain::judge(const ClickedKey& key) {
-    // The session lets pending events run while it judges (and while a sound plays); a MIDI key
-    // delivered meanwhile waits for its turn instead of being judged inside this one.
-    ++answering_;
-    session_->answer(key);
-    --answering_;
-}
-
-void frmMain::answerWaitingMidiKeys() {
-    while (answering_ == 0 && !waitingMidiKeys_.empty()) {
-        const int note = waitingMidiKeys_.front();
-        waitingMidiKeys_.pop_front();
-        // Outside an exercise a key the panel does not have has no sound to play.
-        if (isPanelMidiKey(note) || state().ExerciseRunning != 0) {
-            judge(keyOfMidiNote(note));
-        }
-    }
-}
-
-void frmMain::setMidiKeyboards(const std::vector<std::string>& names) {
-    QString text;
-    if (!names.empty()) {
-        QStringList list;
-        for (const std::string& name : names) {
-            list << QString::fromStdString(name);
-        }
-        text = (names.size() == 1 ? QStringLiteral("Ansluten MIDI-klaviatur: ")
-                                  : QStringLiteral("Anslutna MIDI-klaviaturer: ")) +
-               list.join(QStringLiteral(", "));
-    }
-    Picture2->setToolTip(text);
-    Picture2->setAccessibleDescription(text);
-}
-
-void frmMain::mnuAvsluta_Click() {
+void frmMain::close() {
     QApplication::exit(0);
-}
-
-void frmMain::mnuInformation_Click() {
-    services_.messages->show(ProgramTitle, InstructionText, MessageBoxService::Icon::None);
-}
-
-void frmMain::mnuOm_Click() {
-    services_.messages->show("Om MELVANDA",
-                             aboutText(MELVANDA_VERSION_MAJOR, MELVANDA_VERSION_MINOR,
-                                       MELVANDA_VERSION_PATCH, ReleaseDate),
-                             MessageBoxService::Icon::Information);
 }
 
 }  // namespace melvanda

@@ -1,20 +1,16 @@
 #pragma once
 
-// The program's one window: the settings on the left, the staff with its clef picture, the
-// answer panel below it, and the exercise's counters and feedback along the bottom. Its event
-// handlers read the controls and hand the exercise's steps to the session, which shows its
-// counts and feedback through the window's labels.
+// The program's one window on the desktop: the skin of the window's behaviour (window/form.h)
+// made of the toolkit's widgets, laid out from the layout table (window/layout.h). It forwards
+// what the user does to the handlers and shows what it is told.
 
 #include <QMainWindow>
 #include <array>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "exercise/session.h"
-#include "panel/panel.h"
-#include "staff/staff.h"
+#include "window/form.h"
 
 class QAction;
 class QButtonGroup;
@@ -50,7 +46,7 @@ struct Services {
     EventPump* pump = nullptr;
 };
 
-class frmMain : public QMainWindow, private ExerciseView {
+class frmMain : public QMainWindow, private FormSkin {
     Q_OBJECT
   public:
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
@@ -60,30 +56,29 @@ class frmMain : public QMainWindow, private ExerciseView {
     void setSoundPlayer(SoundPlayer* sound);
 
     // Handlers, named after the control and the event that raise them.
-    void Command1_Click();
-    void cboTonart_Click();
-    void Option1_Click(int index);
-    void optVisa_Click(int index);
-    void Picture2_MouseDown(int button, int shift, float x, float y);
-    // A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C): it answers
-    // as a press on the panel's key of that pitch. Keys are judged one by one in the order they
-    // come, each once the answer before it, a click's or a key's, has finished; while a message
-    // box is open they are lost, as clicks on the window are.
-    void Picture2_MidiNoteOn(int note);
+    void Command1_Click() { form_->Command1_Click(); }
+    void cboTonart_Click() { form_->cboTonart_Click(); }
+    void Option1_Click(int index) { form_->Option1_Click(index); }
+    void optVisa_Click(int index) { form_->optVisa_Click(index); }
+    void Picture2_MouseDown(int button, int shift, float x, float y) {
+        form_->Picture2_MouseDown(button, shift, x, y);
+    }
+    // A key of a MIDI keyboard went down, by its MIDI note number (see Form).
+    void Picture2_MidiNoteOn(int note) { form_->Picture2_MidiNoteOn(note); }
     // The MIDI keyboards now connected, named in the answer panel's tooltip and accessible
     // description.
-    void setMidiKeyboards(const std::vector<std::string>& names);
-    void mnuAvsluta_Click();
-    void mnuInformation_Click();
-    void mnuOm_Click();
+    void setMidiKeyboards(const std::vector<std::string>& names) { form_->setMidiKeyboards(names); }
+    void mnuAvsluta_Click() { form_->mnuAvsluta_Click(); }
+    void mnuInformation_Click() { form_->mnuInformation_Click(); }
+    void mnuOm_Click() { form_->mnuOm_Click(); }
 
     // The exercise and the window's drawings, for tests and benchmarks to read.
-    const ExerciseState& state() const { return session_->state(); }
-    const ExerciseSession& session() const { return *session_; }
-    const std::string& releaseDate() const { return ReleaseDate; }
+    const ExerciseState& state() const { return form_->state(); }
+    const ExerciseSession& session() const { return form_->session(); }
+    const std::string& releaseDate() const { return form_->releaseDate(); }
     Canvas* staffCanvas() const { return window_; }
-    Staff& staff() { return staff_; }
-    const AnswerPanel& panel() const { return panel_; }
+    Staff& staff() { return form_->staff(); }
+    const AnswerPanel& panel() const { return form_->panel(); }
 
     // The scale the window is shown at: 1, the layout as designed, wherever it fits; less on a
     // screen too small for it, where everything below the menu bar is scaled down alike.
@@ -126,33 +121,27 @@ class frmMain : public QMainWindow, private ExerciseView {
     void createControls();
     void createActions();
     void createMenus();
-    void Form_Load();
 
-    // The view the session talks to.
-    ExerciseSettings settings() const override;
+    // The skin's side.
+    ControlState controls() const override;
+    std::string noteCountText() const override;
+    void showWindow() override;
+    void fillKeyList(std::span<const std::string_view> entries, std::string_view text) override;
+    void focusStartButton() override;
     void showRightCount(std::string_view text) override;
     void showWrongCount(std::string_view text) override;
     void showFeedback(const Feedback& feedback) override;
     void noteCountRefused() override;
-
-    int selectedDisplayMode() const;
-    void judge(const ClickedKey& key);
-    void answerWaitingMidiKeys();
+    void describePanel(std::string_view text) override;
+    void close() override;
 
     struct OwnedServices;
     std::unique_ptr<OwnedServices> owned_;
     Services services_;
-    std::string ReleaseDate;
 
     Canvas* window_;
     ZoomView* zoom_ = nullptr;
-    Staff staff_;
-    AnswerPanel panel_;
-    std::unique_ptr<ExerciseSession> session_;
-    // MIDI keys that came while an answer was being judged, in their order.
-    std::deque<int> waitingMidiKeys_;
-    int answering_ = 0;
-    bool blocked_ = false;  // a modal box is open over the window
+    std::unique_ptr<Form> form_;
 };
 
 }  // namespace melvanda

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/about.h"
+#include "texts/about.h"
 #include "exercise/answer.h"
 #include "exercise/note_count.h"
 #include "services/clock.h"

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/run_time_library.h"
+#include "system/run_time_library.h"
 
 namespace melvanda {
 

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "pictures/gif.h"
-#include "services/regular_file.h"
+#include "system/regular_file.h"
 
 namespace melvanda {
 

@@ -1,6 +1,6 @@
 #include "sound/libraries.h"
 
-#include "services/run_time_library.h"
+#include "system/run_time_library.h"
 
 #include <dlfcn.h>
 

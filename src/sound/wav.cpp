@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "services/regular_file.h"
+#include "system/regular_file.h"
 #include "sound/libraries.h"
 
 namespace melvanda {

@@ -1,6 +1,6 @@
 #include "web/window.h"
 
-#include "app/about.h"
+#include "texts/about.h"
 #include "web/page.h"
 
 namespace melvanda {

@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <map>
 
-#include "app/about.h"
+#include "texts/about.h"
 #include "frm_fixture.h"
 #include "music/tables.h"
 #include "qt/fonts.h"

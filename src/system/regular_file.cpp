@@ -1,4 +1,4 @@
-#include "services/regular_file.h"
+#include "system/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/about.h"
+#include "texts/about.h"
 
 namespace melvanda {
 

@@ -6,6 +6,7 @@
 namespace melvanda {
 
 inline constexpr std::string_view ProgramTitle = "MELVANDA";
+inline constexpr std::string_view AboutTitle = "Om MELVANDA";
 
 inline constexpr std::string_view InstructionText =
     "Klicka på Start-knappen. Därefter visas slumpmässigt det antal noter som förinställts. "

@@ -1,0 +1,193 @@
+#include "window/form.h"
+
+#include <algorithm>
+
+#include "texts/about.h"
+
+namespace melvanda {
+
+Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
+           std::function<std::string()> decimalSeparator)
+    : skin_(skin),
+      boxes_(ports.messages),
+      window_(window),
+      staff_(window),
+      panel_(picture2),
+      session_(window, staff_,
+               ExercisePorts{ports.random, ports.clock, ports.sound, ports.pump,
+                             static_cast<MessageBoxService&>(*this), ports.pictures},
+               static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
+
+void Form::Form_Load() {
+    running_ = true;
+    ReleaseDate = MELVANDA_RELEASE_DATE;
+    staff_.NoteX = 7000;
+    skin_.showWindow();
+    window_.setDrawWidth(5);
+    window_.setPicture(nullptr);
+    run({Kind::RangePick, 2});
+    run({Kind::DisplayPick, 2});
+    skin_.fillKeyList(KeyEntries, KeyEntries[0]);
+    skin_.focusStartButton();
+    // Whatever came meanwhile has its turn now.
+    drain();
+}
+
+void Form::Command1_Click() {
+    post({Kind::Start});
+}
+
+void Form::cboTonart_Click() {
+    post({Kind::KeyPick});
+}
+
+void Form::Option1_Click(int index) {
+    post({Kind::RangePick, index});
+}
+
+void Form::optVisa_Click(int index) {
+    post({Kind::DisplayPick, index});
+}
+
+void Form::Picture2_MouseDown(int, int, double x, double y, AnswerSource source) {
+    post({Kind::Press, 0, x, y, source});
+}
+
+void Form::Picture2_MidiNoteOn(int note) {
+    post({Kind::MidiKey, note, 0, 0, AnswerSource::Midi});
+}
+
+void Form::mnuAvsluta_Click() {
+    post({Kind::Quit});
+}
+
+void Form::mnuInformation_Click() {
+    post({Kind::Information});
+}
+
+void Form::mnuOm_Click() {
+    post({Kind::About});
+}
+
+void Form::holdBack(int event) {
+    post({Kind::Replay, event});
+}
+
+void Form::post(const Action& action) {
+    if (ended_ || (boxOpen_ && action.isAnswer())) {
+        return;
+    }
+    if (replaying_) {
+        startedByReplay_.push_back(action);
+        return;
+    }
+    queue_.push_back(action);
+    if (!running_) {
+        drain();
+    }
+}
+
+void Form::drain() {
+    running_ = true;
+    while (!queue_.empty()) {
+        const Action next = queue_.front();
+        queue_.pop_front();
+        run(next);
+    }
+    running_ = false;
+}
+
+void Form::run(const Action& action) {
+    switch (action.kind) {
+        case Kind::Start:
+            session_.start(skin_.noteCountText());
+            break;
+        case Kind::KeyPick:
+            session_.keyPicked();
+            break;
+        case Kind::RangePick:
+            session_.rangePicked(action.number);
+            break;
+        case Kind::DisplayPick:
+            panel_.draw(static_cast<DisplayMode>(skin_.controls().displayMode));
+            break;
+        case Kind::Press: {
+            const Point at = skin_.panelPoint(action.x, action.y);
+            answer(panel_.keyAt(at.x, at.y));
+            break;
+        }
+        case Kind::MidiKey:
+            // Outside an exercise a key the panel does not have has no sound to play.
+            if (isPanelMidiKey(action.number) || state().ExerciseRunning != 0) {
+                answer(keyOfMidiNote(action.number));
+            }
+            break;
+        case Kind::Information:
+            show(ProgramTitle, InstructionText, Icon::None);
+            break;
+        case Kind::About:
+            show(AboutTitle,
+                 aboutText(MELVANDA_VERSION_MAJOR, MELVANDA_VERSION_MINOR, MELVANDA_VERSION_PATCH,
+                           ReleaseDate),
+                 Icon::Information);
+            break;
+        case Kind::Quit:
+            ended_ = true;
+            queue_.clear();
+            skin_.close();
+            break;
+        case Kind::Replay:
+            replaying_ = true;
+            skin_.replayHeldEvent(action.number);
+            replaying_ = false;
+            // What the event started runs in its place, before what waited behind it.
+            queue_.insert(queue_.begin(), startedByReplay_.begin(), startedByReplay_.end());
+            startedByReplay_.clear();
+            break;
+    }
+}
+
+void Form::answer(const ClickedKey& key) {
+    session_.answer(key);
+}
+
+void Form::setMidiKeyboards(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? names.size() == 1 ? "Ansluten MIDI-klaviatur: "
+                                                  : "Anslutna MIDI-klaviaturer: "
+                              : ", ") +
+                name;
+    }
+    skin_.describePanel(text);
+}
+
+ExerciseSettings Form::settings() const {
+    ControlState controls = skin_.controls();
+    return {std::move(controls.keyText), controls.range, controls.sound};
+}
+
+void Form::showRightCount(std::string_view text) {
+    skin_.showRightCount(text);
+}
+
+void Form::showWrongCount(std::string_view text) {
+    skin_.showWrongCount(text);
+}
+
+void Form::showFeedback(const Feedback& feedback) {
+    skin_.showFeedback(feedback);
+}
+
+void Form::noteCountRefused() {
+    skin_.noteCountRefused();
+}
+
+void Form::show(std::string_view title, std::string_view text, Icon icon) {
+    boxOpen_ = true;
+    std::erase_if(queue_, [](const Action& a) { return a.isAnswer(); });
+    boxes_.show(title, text, icon);
+    boxOpen_ = false;
+}
+
+}  // namespace melvanda

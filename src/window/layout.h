@@ -1,0 +1,101 @@
+#pragma once
+
+// The window's layout as data: every control with its kind, place and size in twips, caption,
+// font, colour, keyboard order and start state, and the menus with their entries and access
+// keys. The desktop window builds its widgets from these tables and the browser page its
+// elements (tools/make-page writes them into the page when the site is built), so a caption or
+// a place is written here once and changes on both.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "drawing/surface.h"
+
+namespace melvanda {
+
+// The client area below the menu bar, in twips.
+inline constexpr int ClientWidthTwips = 11850;
+inline constexpr int ClientHeightTwips = 8205;
+
+enum class ControlKind {
+    Frame,         // a group box without a caption
+    OptionButton,  // one of a group; the group's handler gets the button's index
+    CheckBox,
+    Label,     // plain text, wrapped inside its box where `wraps`
+    ComboBox,  // an editable field with a drop-down list (the key list)
+    TextBox,
+    Button,
+    Lamp,      // the feedback lamp: a sunken picture box that only changes colour
+    Panel,     // the answer panel: a sunken picture box the program draws on
+    CountBox,  // a framed box with a bold centred text the exercise writes
+};
+
+struct TwipsRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct ControlSpec {
+    ControlKind kind;
+    std::string_view name;    // the control's name, also its object name and element id
+    std::string_view parent;  // the frame it lies in; empty for the client area
+    TwipsRect place;          // relative to the parent
+    std::string_view caption{};
+    double points = 7.5;  // the window's control font, Liberation Sans
+    bool bold = false;
+    std::optional<Rgb> background{};
+    int tabIndex = 0;  // 1 first; 0 for controls the keyboard does not reach
+    bool checked = false;
+    bool wraps = false;
+    bool centred = false;  // the text in the middle of the box, across and up and down
+    std::string_view accessibleName{};
+    std::string_view accessibleDescription{};
+    // Option buttons: the group's name and the button's index in it.
+    std::string_view group{};
+    int index = 0;
+};
+
+// A control's place and size in pixels (twips / 15).
+struct PixelRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+constexpr PixelRect pixels(TwipsRect r) {
+    return {r.left / TwipsPerPixel, r.top / TwipsPerPixel, r.width / TwipsPerPixel,
+            r.height / TwipsPerPixel};
+}
+
+// In the order they lie over one another, the lowest first.
+extern const std::array<ControlSpec, 23> Controls;
+
+// The control named `name`; the names are those of the table.
+const ControlSpec& control(std::string_view name);
+
+// The drawing surface under the controls: the staff, its clef picture and the notes.
+inline constexpr std::string_view StaffAccessibleName = "Notsystem";
+
+// What a menu entry does.
+enum class MenuCommand { Avsluta, Instruktioner, Om };
+
+struct MenuItemSpec {
+    std::string_view name;     // empty for a separator
+    std::string_view caption;  // '&' marks the access key
+    MenuCommand command{};
+    std::string_view separatorName{};  // for a separator: its name
+};
+
+struct MenuSpec {
+    std::string_view name;
+    std::string_view caption;
+    std::span<const MenuItemSpec> items;
+};
+
+extern const std::array<MenuSpec, 2> Menus;
+
+// A caption as shown, without its access-key mark, and the access key in lower case (0 for
+// none).
+std::string plainCaption(std::string_view caption);
+char accessKey(std::string_view caption);
+
+}  // namespace melvanda

@@ -1,0 +1,191 @@
+// The window's one queue of actions, without any toolkit: what the user does while an answer is
+// judged, a key sounds, the window is pumped or a box is open, and the order it is carried out
+// in. The skin and the services write into one journal: "start", "stop", the verdicts, "(" and
+// ")" around each sound, "box:<title>", "closed".
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "exercise/answer.h"
+#include "support/doubles.h"
+#include "support/recording_surface.h"
+#include "window/form.h"
+
+namespace melvanda {
+namespace {
+
+using Hooks = std::map<int, std::string>;  // the n-th sound, pump or box (1-based): what comes
+
+struct Row {
+    const char* name;
+    const char* noteCount;
+    const char* script;  // what the user does first
+    Hooks duringSound, duringPump, duringBox;
+    const char* journal;
+};
+
+class Rig : public FormSkin, public SoundPlayer, public EventPump, public MessageBoxService {
+  public:
+    explicit Rig(const Row& row) : row_(row) {
+        random_.setScript({positionRoll(5, 17), signRoll(0), positionRoll(3, 17), signRoll(0),
+                           positionRoll(7, 17), signRoll(0), positionRoll(1, 17), signRoll(0)});
+        form.Form_Load();
+        journal.str("");
+    }
+
+    // Letters: S start, R the right key for the note now shown, W a wrong one (both MIDI
+    // keys), K a key picked, I the instructions, Q "Avsluta", H an input event held back whose
+    // replay opens the instructions.
+    void act(std::string_view letters) {
+        for (const char c : letters) {
+            const int right =
+                midiKeyOfEntry(soundEntryOf(expectedKey(form.state().Note, Clef::Treble)));
+            switch (c) {
+                case 'S':
+                    form.Command1_Click();
+                    break;
+                case 'R':
+                    form.Picture2_MidiNoteOn(right);
+                    break;
+                case 'W':
+                    form.Picture2_MidiNoteOn(right + 2);
+                    break;
+                case 'K':
+                    form.cboTonart_Click();
+                    break;
+                case 'I':
+                    form.mnuInformation_Click();
+                    break;
+                case 'Q':
+                    form.mnuAvsluta_Click();
+                    break;
+                case 'H':
+                    form.holdBack(7);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    std::ostringstream journal;
+    RecordingSurface window, picture;
+    ScriptedRandom random_;
+    FakeClock clock_;
+    FakePictureLoader pictures_;
+    Form form{window, picture, FormPorts{random_, clock_, *this, *this, *this, pictures_}, *this,
+              [] { return std::string(","); }};
+
+  private:
+    void hook(const Hooks& hooks, int& count) {
+        const auto found = hooks.find(++count);
+        if (found != hooks.end()) {
+            act(found->second);
+        }
+    }
+    ControlState controls() const override { return {"C-dur  A-moll", 2, 2, true}; }
+    std::string noteCountText() const override { return row_.noteCount; }
+    void showWindow() override {}
+    void fillKeyList(std::span<const std::string_view>, std::string_view) override {}
+    void focusStartButton() override {}
+    void showRightCount(std::string_view text) override {
+        if (text == "0" || text.empty()) {
+            journal << (text.empty() ? "stop " : "start ");
+        }
+    }
+    void showWrongCount(std::string_view) override {}
+    void showFeedback(const Feedback& f) override {
+        if (f.caption && !f.caption->empty()) {
+            journal << *f.caption << ' ';
+        }
+    }
+    void noteCountRefused() override {}
+    void describePanel(std::string_view) override {}
+    void close() override { journal << "closed "; }
+    void replayHeldEvent(int event) override {
+        if (event == 7) {
+            act("I");
+        }
+    }
+    void play(std::string_view) override {
+        journal << "( ";
+        hook(row_.duringSound, sounds_);
+        journal << ") ";
+    }
+    void pump() override { hook(row_.duringPump, pumps_); }
+    void show(std::string_view title, std::string_view, Icon) override {
+        journal << "box:" << title << ' ';
+        hook(row_.duringBox, boxes_);
+    }
+
+    const Row& row_;
+    int sounds_ = 0, pumps_ = 0, boxes_ = 0;
+};
+
+const Row Rows[] = {
+    {"keys during a right answer's sound wait for it, judged against the next note",
+     "3",
+     "SR",
+     {{1, "RW"}},
+     {},
+     {},
+     "start RÄTT ( ) RÄTT ( ) ( ) FEL "},
+    {"a key during a pump waits until the answer has finished",
+     "3",
+     "SW",
+     {},
+     {{1, "R"}},
+     {},
+     "start ( ) FEL RÄTT ( ) "},
+    {"a key picked during a wrong key's sound stops the exercise after the verdict",
+     "3",
+     "SW",
+     {{1, "K"}},
+     {},
+     {},
+     "start ( ) FEL stop "},
+    {"answers waiting when a box opens, and coming while it is open, are dropped",
+     "1",
+     "SR",
+     {},
+     {{1, "W"}},
+     {{1, "W"}},
+     "start RÄTT Övningen klar box:Resultat: "},
+    {"a box from the menu drops the answers behind it",
+     "3",
+     "SW",
+     {{1, "IW"}},
+     {},
+     {},
+     "start ( ) FEL box:MELVANDA "},
+    {"nothing after \"Avsluta\" is carried out",
+     "3",
+     "SR",
+     {{1, "QR"}},
+     {},
+     {},
+     "start RÄTT ( ) closed "},
+    {"a held-back event replays in its turn; what it starts runs before what waited behind it",
+     "3",
+     "SW",
+     {{1, "HK"}},
+     {},
+     {},
+     "start ( ) FEL box:MELVANDA stop "},
+};
+
+TEST(FormQueue, ActionsAreCarriedOutOneAtATimeInTheirOrder) {
+    for (const Row& row : Rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig(row);
+        rig.act(row.script);
+        EXPECT_EQ(rig.journal.str(), row.journal);
+        EXPECT_FALSE(rig.form.busy());
+    }
+}
+
+}  // namespace
+}  // namespace melvanda
