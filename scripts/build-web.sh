@@ -50,7 +50,7 @@ mkdir -p "$assets"
 
 # The key sounds: 0.5 s of mono piano at 48 kHz, Opus at 32 kb/s (about 4 KB each).
 [ -d build/$native ] || cmake --preset "$native" >/dev/null
-cmake --build --preset "$native" --target render_key_sounds -j"$jobs" >/dev/null
+cmake --build --preset "$native" --target render_key_sounds make_page -j"$jobs" >/dev/null
 renderer=build/$native/tools/key-sounds/render_key_sounds
 soundfont=/usr/share/sounds/sf2
 [ -e "$soundfont/default-GM.sf2" ] || die "no General MIDI SoundFont in $soundfont (install timgm6mb-soundfont)"
@@ -93,7 +93,17 @@ fi
 # The site.
 rm -rf "$out"
 mkdir -p "$out/sounds" "$out/fonts"
-cp web/index.html web/style.css web/main.js web/manifest.webmanifest "$out/"
+# The page's window from the layout table, and its script's modules fetched alongside the first.
+build/$native/tools/make-page/make_page web/index.html "$out/index.html"
+modules=$(cd web && ls js/*.js | sed 's|.*|<link rel="modulepreload" href="&">|')
+python3 - "$out/index.html" "$modules" <<'PY'
+import sys
+path, links = sys.argv[1], sys.argv[2]
+page = open(path, encoding='utf-8').read().replace('<!-- @MODULES@ -->', links)
+open(path, 'w', encoding='utf-8').write(page)
+PY
+cp web/style.css web/main.js web/manifest.webmanifest "$out/"
+cp -r web/js "$out/js"
 cp "$icon" "$out/icon.svg"
 cp data/G-Klav.gif data/F-Klav.gif "$out/"
 cp "$module/melvanda.js" "$module/melvanda.wasm" "$out/"

@@ -1,7 +1,8 @@
 // The entry points the page calls: one per event of the window, the painting of a canvas, the
 // shaping of a recording, and a read-out of the exercise for the page's tests and benchmark.
-// Those that may wait for a sound or a box are called by the page one at a time, through its
-// input queue (web/main.js).
+// An event's handler may wait for a sound or a box (the module pauses, see services.h); an event
+// that comes meanwhile is queued by the window and returns at once. The page names these
+// functions in one table (web/js/bridge.js).
 
 #include <emscripten/emscripten.h>
 
@@ -29,28 +30,41 @@ std::string recordingError;
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void melvanda_Form_Load() {
-    window().Form_Load();
+    window().form().Form_Load();
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_Command1_Click() {
-    window().Command1_Click();
+    window().form().Command1_Click();
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_cboTonart_Click() {
-    window().cboTonart_Click();
+    window().form().cboTonart_Click();
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_Option1_Click(int index) {
-    window().Option1_Click(index);
+    window().form().Option1_Click(index);
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_optVisa_Click(int index) {
-    window().optVisa_Click(index);
+    window().form().optVisa_Click(index);
 }
-EMSCRIPTEN_KEEPALIVE void melvanda_Picture2_MouseDown(double x, double y) {
-    window().Picture2_MouseDown(x, y);
+// A press at (x, y) CSS pixels of the answer panel's drawing area; `touch` for a finger.
+EMSCRIPTEN_KEEPALIVE void melvanda_Picture2_MouseDown(double x, double y, int touch) {
+    window().form().Picture2_MouseDown(
+        1, 0, x, y, touch ? melvanda::AnswerSource::Touch : melvanda::AnswerSource::Mouse);
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuAvsluta_Click() {
+    window().form().mnuAvsluta_Click();
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuInformation_Click() {
-    window().mnuInformation_Click();
+    window().form().mnuInformation_Click();
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuOm_Click() {
-    window().mnuOm_Click();
+    window().form().mnuOm_Click();
+}
+// The page held back an input event while an action ran; it is replayed in its turn.
+EMSCRIPTEN_KEEPALIVE void melvanda_hold_back(int event) {
+    window().form().holdBack(event);
+}
+// Whether an action is being carried out: the page then holds back its input.
+EMSCRIPTEN_KEEPALIVE int melvanda_busy() {
+    return window().form().busy() ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_paint(int canvas) {
     window().paint(canvas);
@@ -83,7 +97,7 @@ EMSCRIPTEN_KEEPALIVE const char* melvanda_recording_error() {
 // black), and the range size.
 EMSCRIPTEN_KEEPALIVE const int* melvanda_state() {
     static int values[9];
-    const melvanda::ExerciseState& s = window().state();
+    const melvanda::ExerciseState& s = window().form().state();
     const melvanda::ClickedKey key =
         melvanda::expectedKey(s.Note, melvanda::clefOfRange(page_range()));
     values[0] = s.ExerciseRunning;
@@ -101,7 +115,7 @@ EMSCRIPTEN_KEEPALIVE const int* melvanda_state() {
 // The sound name of an answer key's entry ("" for the entries without a key), or null past the
 // last entry: the page decodes these ahead.
 EMSCRIPTEN_KEEPALIVE const char* melvanda_sound_name(int entry) {
-    const auto& names = window().soundNames();
+    const auto& names = window().form().session().KeySoundNames();
     if (entry < 0 || entry >= static_cast<int>(names.size())) {
         return nullptr;
     }

@@ -32,6 +32,12 @@ EM_JS(void, page_add_key_entry, (int index, const char* text, int length),
 EM_JS(void, page_set_key_text, (const char* text, int length),
       { Module.page.setKeyText(UTF8ToString(text, length)); });
 
+EM_JS(void, page_focus_start, (), { Module.page.focusStart(); });
+EM_JS(void, page_describe_panel, (const char* text, int length),
+      { Module.page.describePanel(UTF8ToString(text, length)); });
+EM_JS(void, page_close, (), { Module.page.close(); });
+EM_JS(void, page_replay, (int event), { Module.page.replay(event); });
+
 EM_JS(void, page_invalidate, (int canvas), { Module.page.invalidate(canvas); });
 EM_JS(void, page_paint_picture, (int canvas, const char* name, int length),
       { Module.page.paint.picture(canvas, UTF8ToString(name, length)); });

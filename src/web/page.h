@@ -26,6 +26,13 @@ void page_show_feedback(int has, int lamp, int background, const char* caption, 
 void page_note_count_refused();
 void page_add_key_entry(int index, const char* text, int length);
 void page_set_key_text(const char* text, int length);
+void page_focus_start();
+// The answer panel's tooltip and accessible description.
+void page_describe_panel(const char* text, int length);
+// "Avsluta": the page closes, or empties itself where the browser does not let it close.
+void page_close();
+// An input event the page held back has its turn (see Form::holdBack).
+void page_replay(int event);
 
 // A canvas's drawing changed: the page repaints it at its next frame.
 void page_invalidate(int canvas);

@@ -1,19 +1,15 @@
 #include "web/window.h"
 
-#include "texts/about.h"
 #include "web/page.h"
+#include "window/layout.h"
 
 namespace melvanda {
 
 namespace {
 
 // The client area, and the answer panel's drawing area inside its two-pixel border, in CSS
-// pixels: twips / 15.
-constexpr double ClientWidth = 11850.0 / TwipsPerPixel;
-constexpr double ClientHeight = 8205.0 / TwipsPerPixel;
+// pixels.
 constexpr double PanelBorder = 2;
-constexpr double PanelWidth = 11715.0 / TwipsPerPixel - 2 * PanelBorder;
-constexpr double PanelHeight = 3675.0 / TwipsPerPixel - 2 * PanelBorder;
 
 int packed(Rgb c) {
     return c.r << 16 | c.g << 8 | c.b;
@@ -46,34 +42,35 @@ std::string controlText(Control control) {
 }  // namespace
 
 WebWindow::WebWindow()
-    : window_(StaffCanvas, ClientWidth, ClientHeight),
-      Picture2(PanelCanvas, PanelWidth, PanelHeight),
-      staff_(window_),
-      panel_(Picture2),
-      session_(window_, staff_, ExercisePorts{random_, clock_, sound_, pump_, messages_, pictures_},
-               static_cast<ExerciseView&>(*this), [] { return pageText(page_decimal_separator); }) {
+    : window_(StaffCanvas, double(ClientWidthTwips) / TwipsPerPixel,
+              double(ClientHeightTwips) / TwipsPerPixel),
+      Picture2(PanelCanvas, pixels(control("Picture2").place).width - 2 * PanelBorder,
+               pixels(control("Picture2").place).height - 2 * PanelBorder),
+      form_(window_, Picture2, FormPorts{random_, clock_, sound_, pump_, messages_, pictures_},
+            static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {}
+
+ControlState WebWindow::controls() const {
+    ControlState controls;
+    controls.keyText = controlText(KeyList);
+    controls.range = page_range();
+    controls.displayMode = page_display_mode();
+    controls.sound = page_sound() != 0;
+    return controls;
 }
 
-void WebWindow::Form_Load() {
-    ReleaseDate = MELVANDA_RELEASE_DATE;
-    // The page is at the top-left of its browser window and shown before anything is drawn.
-    staff_.NoteX = 7000;
-    window_.setDrawWidth(5);
-    window_.setPicture(nullptr);
-    Option1_Click(2);
-    optVisa_Click(2);
-    for (std::size_t i = 0; i < KeyEntries.size(); ++i) {
-        page_add_key_entry(static_cast<int>(i), KeyEntries[i].data(), length(KeyEntries[i]));
+std::string WebWindow::noteCountText() const {
+    return controlText(NoteCountBox);
+}
+
+void WebWindow::fillKeyList(std::span<const std::string_view> entries, std::string_view text) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        page_add_key_entry(static_cast<int>(i), entries[i].data(), length(entries[i]));
     }
-    page_set_key_text(KeyEntries[0].data(), length(KeyEntries[0]));
+    page_set_key_text(text.data(), length(text));
 }
 
-ExerciseSettings WebWindow::settings() const {
-    ExerciseSettings settings;
-    settings.keyText = controlText(KeyList);
-    settings.range = page_range();
-    settings.sound = page_sound() != 0;
-    return settings;
+void WebWindow::focusStartButton() {
+    page_focus_start();
 }
 
 void WebWindow::showRightCount(std::string_view text) {
@@ -97,40 +94,20 @@ void WebWindow::noteCountRefused() {
     page_note_count_refused();
 }
 
-void WebWindow::Command1_Click() {
-    session_.start(controlText(NoteCountBox));
+void WebWindow::describePanel(std::string_view text) {
+    page_describe_panel(text.data(), length(text));
 }
 
-void WebWindow::cboTonart_Click() {
-    session_.keyPicked();
+void WebWindow::close() {
+    page_close();
 }
 
-void WebWindow::Option1_Click(int index) {
-    session_.rangePicked(index);
+Point WebWindow::panelPoint(double x, double y) const {
+    return Picture2.userPoint(x, y);
 }
 
-void WebWindow::optVisa_Click(int) {
-    panel_.draw(static_cast<DisplayMode>(page_display_mode()));
-}
-
-ClickedKey WebWindow::keyAt(double x, double y) const {
-    const Point at = Picture2.userPoint(x, y);
-    return panel_.keyAt(at.x, at.y);
-}
-
-void WebWindow::Picture2_MouseDown(double x, double y) {
-    session_.answer(keyAt(x, y));
-}
-
-void WebWindow::mnuInformation_Click() {
-    messages_.show(ProgramTitle, InstructionText, MessageBoxService::Icon::None);
-}
-
-void WebWindow::mnuOm_Click() {
-    messages_.show("Om MELVANDA",
-                   aboutText(MELVANDA_VERSION_MAJOR, MELVANDA_VERSION_MINOR, MELVANDA_VERSION_PATCH,
-                             ReleaseDate),
-                   MessageBoxService::Icon::Information);
+void WebWindow::replayHeldEvent(int event) {
+    page_replay(event);
 }
 
 void WebWindow::paint(int canvas) {

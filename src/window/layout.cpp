@@ -37,11 +37,6 @@ constexpr ControlSpec countBox(std::string_view name, TwipsRect place, double po
     return c;
 }
 
-constexpr ControlSpec withTab(ControlSpec c, int tabIndex) {
-    c.tabIndex = tabIndex;
-    return c;
-}
-
 constexpr std::array<MenuItemSpec, 1> ArkivItems{{
     {"mnuAvsluta", "&Avsluta", MenuCommand::Avsluta},
 }};
@@ -53,7 +48,7 @@ constexpr std::array<MenuItemSpec, 3> HjälpItems{{
 
 }  // namespace
 
-const std::array<ControlSpec, 23> Controls{{
+constinit const std::array<ControlSpec, 23> Controls{{
     {K::Frame, "Frame1", {}, {60, 60, 2445, 1365}},
     option("Option1_0", "Frame1", {30, 120, 2265, 255}, "Diskant, Litet omfång (E - F)", 3,
            "Option1", 0),
@@ -119,6 +114,7 @@ const std::array<ControlSpec, 23> Controls{{
     [] {
         ControlSpec c = countBox("lblFelRätt", {5610, 7380, 1965, 615}, 18, colour::white);
         c.centred = true;
+        c.live = true;
         return c;
     }(),
     label("Label3", {}, {8010, 7500, 465, 405}, "Antal   Rätt:", true),
@@ -127,7 +123,7 @@ const std::array<ControlSpec, 23> Controls{{
     countBox("Label5", {10080, 7410, 735, 585}, 24, colour::lightRed),
 }};
 
-const std::array<MenuSpec, 2> Menus{{
+constinit const std::array<MenuSpec, 2> Menus{{
     {"mnuArkiv", "&Arkiv", ArkivItems},
     {"mnuHjälp", "&Hjälp", HjälpItems},
 }};

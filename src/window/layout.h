@@ -50,6 +50,7 @@ struct ControlSpec {
     bool checked = false;
     bool wraps = false;
     bool centred = false;  // the text in the middle of the box, across and up and down
+    bool live = false;     // a screen reader reads out what changes in it
     std::string_view accessibleName{};
     std::string_view accessibleDescription{};
     // Option buttons: the group's name and the button's index in it.

@@ -1,0 +1,103 @@
+// The window's controls as the program reads and writes them: the settings it reads when a rule
+// needs them, and the counts, feedback, lamp and the answer panel's description it shows. The
+// option buttons and the start button report to the program's handlers.
+
+import {call} from './bridge.js';
+import {gatedKeys} from './input.js';
+import {hex} from './paint.js';
+import {keyField} from './keylist.js';
+
+const $ = (id) => document.getElementById(id);
+const Option1 = [0, 1, 2, 3].map((i) => $('Option1_' + i).querySelector('input'));
+const optVisa = [0, 1, 2].map((i) => $('optVisa_' + i).querySelector('input'));
+const chkLjud = $('chkLjud').querySelector('input');
+const Text1 = $('Text1');
+const Command1 = $('Command1');
+const Picture1 = $('Picture1');
+const Picture2 = $('Picture2');
+const lblFelRätt = $('lblFelRätt');
+const countBoxes = [$('Label2'), $('Label5')];
+
+export const controls = {
+  text(control) {
+    return control === 0 ? keyField.value : Text1.value;
+  },
+  range() {
+    return Math.max(0, Option1.findIndex((b) => b.checked));
+  },
+  displayMode() {
+    const mode = optVisa.findIndex((b) => b.checked);
+    return mode < 0 ? 2 : mode;
+  },
+  soundOn() {
+    return chkLjud.checked;
+  },
+  showCount(which, text) {
+    countBoxes[which].textContent = text;
+  },
+  showFeedback(lamp, background, caption, points) {
+    if (lamp >= 0) {
+      Picture1.style.background = hex(lamp);
+    }
+    if (background >= 0) {
+      lblFelRätt.style.background = hex(background);
+    }
+    if (points > 0) {
+      lblFelRätt.style.fontSize = points + 'pt';
+    }
+    if (caption !== null) {
+      lblFelRätt.textContent = caption;
+    }
+  },
+  noteCountRefused() {
+    Text1.focus();
+    Text1.select();
+  },
+  setKeyText(text) {
+    keyField.value = text;
+  },
+  focusStart() {
+    Command1.focus();
+  },
+  describePanel(text) {
+    Picture2.title = text;
+    if (text) {
+      Picture2.setAttribute('aria-description', text);
+    } else {
+      Picture2.removeAttribute('aria-description');
+    }
+  },
+};
+
+Command1.addEventListener('click', () => call('Command1_Click'));
+
+// Option buttons: one of each group is selected; selecting another runs the group's handler with
+// its index. Arrow keys move to the next button of the group and select it.
+function optionGroup(buttons, handler) {
+  buttons.forEach((button, index) => {
+    button.addEventListener('click', () => {
+      if (buttons.some((b, i) => i !== index && b.checked)) {
+        buttons.forEach((b, i) => { b.checked = i === index; });
+        call(handler, index);
+      }
+      button.checked = true;
+    });
+    button.addEventListener('keydown', gatedKeys((event, probe) => {
+      const step = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1}[event.key];
+      if (!step) {
+        return false;
+      }
+      event.preventDefault();
+      if (!probe) {
+        const next = buttons[(index + step + buttons.length) % buttons.length];
+        next.focus();
+        if (!next.checked) {
+          next.click();
+        }
+      }
+      return true;
+    }));
+  });
+}
+optionGroup(Option1, 'Option1_Click');
+optionGroup(optVisa, 'optVisa_Click');
