@@ -9,9 +9,4 @@ class Clock {
     virtual double secondsSinceMidnight() const = 0;
 };
 
-class SystemClock : public Clock {
-  public:
-    double secondsSinceMidnight() const override;
-};
-
 }  // namespace melvanda

@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "services/clock.h"
-#include "services/random.h"
+#include "system/clock.h"
 #include "web/canvas.h"
 #include "web/services.h"
 #include "window/form.h"
