@@ -279,7 +279,6 @@ void frmMain::createControls() {
                                     nullptr);
                 QObject::disconnect(cboTonart->lineEdit(), SIGNAL(returnPressed()), cboTonart,
                                     nullptr);
-                cboTonart->setEditText(caption(spec));
                 widget = cboTonart;
                 break;
             case ControlKind::TextBox: {

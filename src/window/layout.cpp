@@ -72,8 +72,8 @@ constinit const std::array<ControlSpec, 23> Controls{{
            2, true),
     label("Label7", "Frame2", {150, 1320, 1755, 225}, "Välj tonart:"),
     [] {
-        // The caption is the text the field starts with; the list is filled at start-up.
-        ControlSpec c{K::ComboBox, "cboTonart", "Frame2", {120, 1560, 2235, 360}, "C-dur  A-moll"};
+        // The list and the text the field starts with are the key list's, filled at start-up.
+        ControlSpec c{K::ComboBox, "cboTonart", "Frame2", {120, 1560, 2235, 360}};
         c.points = 9.75;
         c.tabIndex = 13;
         c.accessibleName = "Tonart";

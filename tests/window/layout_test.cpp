@@ -1,0 +1,55 @@
+// The layout table feeds both skins: every control of the table stands in the desktop window
+// and in the page at the table's place with the table's caption, and so does every menu entry.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QVariant>
+
+#include "app/frm_fixture.h"
+#include "page_markup.h"
+#include "qt/strings.h"
+#include "window/layout.h"
+
+namespace melvanda {
+namespace {
+
+std::string pageStyle(const ControlSpec& c) {
+    const PixelRect r = pixels(c.place);
+    return "id=\"" + std::string(c.name) + "\" style=\"left:" + std::to_string(r.left) +
+           "px;top:" + std::to_string(r.top) + "px;width:" + std::to_string(r.width) +
+           "px;height:" + std::to_string(r.height) + "px";
+}
+
+TEST(LayoutTable, BothSkinsShowEveryControlAndMenuEntryAsTheTableSays) {
+    testing::Fakes fakes;
+    frmMain form(fakes.services());
+    const std::string page = controlsMarkup() + menuBarMarkup();
+    for (const ControlSpec& spec : Controls) {
+        SCOPED_TRACE(spec.name);
+        const auto* widget = form.findChild<QWidget*>(qs(spec.name));
+        ASSERT_NE(widget, nullptr);
+        const PixelRect r = pixels(spec.place);
+        EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, r.width, r.height));
+        EXPECT_EQ(widget->parentWidget()->objectName(),
+                  spec.parent.empty() ? QStringLiteral("staff") : qs(spec.parent));
+        EXPECT_NE(page.find(pageStyle(spec)), std::string::npos);
+        if (!spec.caption.empty()) {
+            EXPECT_EQ(widget->property("text").toString(), qs(spec.caption));
+            EXPECT_NE(page.find(std::string(spec.caption)), std::string::npos);
+        }
+    }
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            const std::string name(item.name.empty() ? item.separatorName : item.name);
+            SCOPED_TRACE(name);
+            const auto* action = form.findChild<QAction*>(QString::fromStdString(name));
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->text(), qs(item.caption));
+            EXPECT_NE(page.find("id=\"" + name + "\""), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace melvanda
