@@ -109,12 +109,12 @@ int midiOf(const StaffNote& note) {
     static constexpr std::array<int, 7> semitones{0, 2, 4, 5, 7, 9, 11};
     const int w = whiteKeyNumberOf(note.position, note.clef) - 1;
     const int octave = w >= 0 ? w / 7 : (w - 6) / 7;
-    return 36 + 12 * octave + semitones[static_cast<std::size_t>(w - 7 * octave)] +
-           note.alteration;
+    return 36 + 12 * octave + semitones[static_cast<std::size_t>(w - 7 * octave)] + note.alteration;
 }
 
 std::string_view soundNameOfEntry(int entry) {
-    if (entry < 0 || entry >= SoundNameEntries || soundNames()[static_cast<std::size_t>(entry)].empty()) {
+    if (entry < 0 || entry >= SoundNameEntries ||
+        soundNames()[static_cast<std::size_t>(entry)].empty()) {
         return "-";
     }
     return soundNames()[static_cast<std::size_t>(entry)];
@@ -128,7 +128,10 @@ std::string panelNameOf(const StaffNote& note) {
     if (note.alteration > 0) {
         spelled += "iss";
     } else if (note.alteration < 0) {
-        spelled = letter == 'H' ? "B" : letter == 'E' ? "Ess" : letter == 'A' ? "Ass" : spelled + "ess";
+        spelled = letter == 'H'   ? "B"
+                  : letter == 'E' ? "Ess"
+                  : letter == 'A' ? "Ass"
+                                  : spelled + "ess";
     }
     spelled += std::to_string(octave);
     const std::string_view panel = soundNameOfEntry(soundEntryOfNote(note));

@@ -79,8 +79,8 @@ CivilDate dateOfDay(std::int64_t day) {
 }
 
 std::int64_t periodStartMs(Period period, std::int64_t nowMs, int utcOffsetMinutes) {
-    const int days = period == Period::Today      ? 1
-                     : period == Period::LastWeek ? 7
+    const int days = period == Period::Today       ? 1
+                     : period == Period::LastWeek  ? 7
                      : period == Period::LastMonth ? 30
                                                    : 0;
     if (days == 0) {
@@ -95,8 +95,7 @@ double difficultyOf(int answers, int misses, int medianMs, int typicalMs) {
         return 1.0;
     }
     const double missShare = double(misses) / answers;
-    const double slower =
-        typicalMs > 0 ? std::max(0.0, double(medianMs) / typicalMs - 1.0) : 0.0;
+    const double slower = typicalMs > 0 ? std::max(0.0, double(medianMs) / typicalMs - 1.0) : 0.0;
     return std::min(MaxDifficulty, 1.0 + 6.0 * missShare + 2.0 * slower);
 }
 
@@ -209,8 +208,8 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
     }
     for (std::size_t i = 0; i < settingGroups.size(); ++i) {
         Group& g = settingGroups[i];
-        stats.settings.push_back({settingKeys[i].first, settingKeys[i].second, g.answers,
-                                  g.misses, medianOf(g.times)});
+        stats.settings.push_back(
+            {settingKeys[i].first, settingKeys[i].second, g.answers, g.misses, medianOf(g.times)});
     }
     std::sort(stats.settings.begin(), stats.settings.end(),
               [](const SettingStats& a, const SettingStats& b) {

@@ -76,7 +76,7 @@ struct SettingStats {
 
 struct Statistics {
     Period period = Period::All;
-    int range = 0;  // the clef and range the notes and keys are of
+    int range = 0;                           // the clef and range the notes and keys are of
     std::int64_t firstDay = 0, lastDay = 0;  // the period's local days (All: from the first answer)
     int answers = 0;
     int misses = 0;

@@ -253,7 +253,7 @@ void drawStaves(Surface& s, const Statistics& stats, std::string_view keyText, P
     const int lowest = lowestPosition(rangeSize);
     const int highest = highestPosition(rangeSize);
     // Room for the heads and ledger lines, and the row's name above.
-    const double step = std::min(110.0, rowHeight / (highest - lowest + 6));
+    const double step = std::min(150.0, rowHeight / (highest - lowest + 6));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const double rowTop = rowsTop + i * rowHeight;
         const double span = (highest - lowest) * step;
@@ -300,8 +300,8 @@ void drawKeyboard(Surface& s, const Statistics& stats, Point topLeft, Point bott
             if (left >= WhiteKeys) {
                 continue;
             }
-            const int midi = 36 + 12 * octave +
-                             whiteSemitones[static_cast<std::size_t>(shape[0])] + 1;
+            const int midi =
+                36 + 12 * octave + whiteSemitones[static_cast<std::size_t>(shape[0])] + 1;
             const KeyStats* k = findKey(stats, midi);
             s.filledBox({x(left), top}, {x(right), blackBottom}, ink);
             if (k) {
@@ -370,7 +370,7 @@ void drawHardest(Surface& s, const Statistics& stats, Point topLeft) {
 void drawStrip(Surface& s, const Statistics& stats, std::string_view title, double maximum,
                const std::string& maximumLabel, bool bars, Point topLeft, Point bottomRight,
                double (*value)(const DayStats&)) {
-    text(s, 300, topLeft.y - 200, title, smallPoints);
+    text(s, topLeft.x + 60, topLeft.y - 230, title, smallPoints);
     s.setDrawWidth(1);
     s.line({topLeft.x, topLeft.y}, {topLeft.x, bottomRight.y}, ink);
     s.lineTo({bottomRight.x, bottomRight.y}, ink);
@@ -420,14 +420,12 @@ void drawHistory(Surface& s, const Statistics& stats, double top) {
     const double secondsMax = niceCeiling(slowest / 1000.0);
     const double stripHeight = 620;
     const double gap = 380;
-    drawStrip(s, stats, "Antal svar per dag", answersMax, numberText(answersMax), true,
-              {left, top}, {right, top + stripHeight},
-              [](const DayStats& d) { return double(d.answers); });
+    drawStrip(s, stats, "Antal svar per dag", answersMax, numberText(answersMax), true, {left, top},
+              {right, top + stripHeight}, [](const DayStats& d) { return double(d.answers); });
     top += stripHeight + gap;
     drawStrip(s, stats, "Andel rätt per dag", 100, "100 %", false, {left, top},
-              {right, top + stripHeight}, [](const DayStats& d) {
-                  return d.answers ? 100.0 * d.right / d.answers : 0.0;
-              });
+              {right, top + stripHeight},
+              [](const DayStats& d) { return d.answers ? 100.0 * d.right / d.answers : 0.0; });
     top += stripHeight + gap;
     drawStrip(s, stats, "Mediantid per dag", secondsMax, numberText(secondsMax) + " s", false,
               {left, top}, {right, top + stripHeight},
@@ -451,7 +449,9 @@ void drawHistory(Surface& s, const Statistics& stats, double top) {
 }  // namespace
 
 Rgb noteColour(double missShare, int medianMs) {
-    const std::size_t column = missShare < MissShareSteps[0] ? 0 : missShare < MissShareSteps[1] ? 1 : 2;
+    const std::size_t column = missShare < MissShareSteps[0]   ? 0
+                               : missShare < MissShareSteps[1] ? 1
+                                                               : 2;
     const std::size_t row = medianMs < MedianMsSteps[0] ? 0 : medianMs < MedianMsSteps[1] ? 1 : 2;
     return palette[row][column];
 }

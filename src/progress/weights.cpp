@@ -42,8 +42,7 @@ NoteWeights noteWeights(std::span<const AnswerRecord> history, std::int64_t nowM
          ++position) {
         const char letter = letterOfPosition(position, clef);
         for (int alteration = -1; alteration <= 1; ++alteration) {
-            const bool asked = key.kind == KeyKind::RandomAccidentals ||
-                               alteration == 0 ||
+            const bool asked = key.kind == KeyKind::RandomAccidentals || alteration == 0 ||
                                (alteration == key.accidental() &&
                                 key.letters.find(letter) != std::string_view::npos);
             Recent& note = recent[NoteWeights::slot(position, alteration)];

@@ -326,8 +326,7 @@ void SqliteStore::load() {
                            -1, &statement, nullptr) == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW) {
             exercises.push_back({sqlite3_column_int64(statement, 0),
-                                 sqlite3_column_int(statement, 1),
-                                 sqlite3_column_int(statement, 2),
+                                 sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2),
                                  sqlite3_column_int(statement, 3)});
         }
     }
@@ -427,9 +426,8 @@ bool SqliteStore::writeBatch() {
             // Others only add at the back; a clear meanwhile emptied the queue and put itself
             // first, and is written next, over this batch.
             if (clears == clears_) {
-                queue_.erase(queue_.begin(),
-                             queue_.begin() + static_cast<std::ptrdiff_t>(
-                                                  std::min(batch.size(), queue_.size())));
+                queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                  batch.size(), queue_.size())));
             }
             state_ = State::Writing;
             recovered = !lastFault_.empty();

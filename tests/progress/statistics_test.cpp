@@ -11,12 +11,11 @@ namespace {
 
 constexpr std::int64_t Day = 86'400'000;
 constexpr std::int64_t Hour = 3'600'000;
-constexpr std::int64_t Today = 20000;        // 4 October 2024
-constexpr int Offset = 60;                   // Central European Time, minutes east of UTC
+constexpr std::int64_t Today = 20000;  // 4 October 2024
+constexpr int Offset = 60;             // Central European Time, minutes east of UTC
 constexpr std::int64_t Now = Today * Day + 10 * Hour;
 
-AnswerRecord answer(std::int64_t when, int position, bool right, int timeMs,
-                    KeySetting key = {}) {
+AnswerRecord answer(std::int64_t when, int position, bool right, int timeMs, KeySetting key = {}) {
     AnswerRecord a;
     a.whenMs = when;
     a.range = 2;
@@ -32,11 +31,11 @@ TEST(Statistics, PeriodsCountLocalDays) {
     MemoryStore store;
     // UTC times; an hour east of UTC, 23:30 is already the next day.
     for (const auto& [when, right, ms] : std::vector<std::tuple<std::int64_t, bool, int>>{
-             {Today * Day + Hour / 2, true, 1000},             // today 01:30
+             {Today * Day + Hour / 2, true, 1000},                     // today 01:30
              {(Today - 1) * Day + 23 * Hour + Hour / 2, false, 3000},  // today 00:30
              {(Today - 1) * Day + 22 * Hour + Hour / 2, true, 500},    // yesterday 23:30
              {(Today - 6) * Day + 12 * Hour, true, 700},
-             {(Today - 7) * Day + 23 * Hour + Hour / 2, true, 900},    // six days ago 00:30
+             {(Today - 7) * Day + 23 * Hour + Hour / 2, true, 900},  // six days ago 00:30
              {(Today - 7) * Day + 12 * Hour, false, 4000},
              {(Today - 29) * Day + 12 * Hour, true, 800},
              {(Today - 30) * Day + 12 * Hour, true, 600}}) {
@@ -48,13 +47,21 @@ TEST(Statistics, PeriodsCountLocalDays) {
         std::int64_t firstDay;
         std::vector<std::int64_t> days;
     };
-    for (const Case& c : std::vector<Case>{
-             {Period::Today, 2, 1, 2000, Today, {Today}},
-             {Period::LastWeek, 5, 1, 900, Today - 6, {Today - 6, Today - 1, Today}},
-             {Period::LastMonth, 7, 2, 900, Today - 29,
-              {Today - 29, Today - 7, Today - 6, Today - 1, Today}},
-             {Period::All, 8, 2, 850, Today - 30,
-              {Today - 30, Today - 29, Today - 7, Today - 6, Today - 1, Today}}}) {
+    for (const Case& c :
+         std::vector<Case>{{Period::Today, 2, 1, 2000, Today, {Today}},
+                           {Period::LastWeek, 5, 1, 900, Today - 6, {Today - 6, Today - 1, Today}},
+                           {Period::LastMonth,
+                            7,
+                            2,
+                            900,
+                            Today - 29,
+                            {Today - 29, Today - 7, Today - 6, Today - 1, Today}},
+                           {Period::All,
+                            8,
+                            2,
+                            850,
+                            Today - 30,
+                            {Today - 30, Today - 29, Today - 7, Today - 6, Today - 1, Today}}}) {
         const Statistics s = summarise(store, c.period, Now, Offset, 2);
         SCOPED_TRACE(std::string(periodName(c.period)));
         EXPECT_EQ(s.answers, c.answers);
@@ -90,11 +97,11 @@ TEST(Statistics, NotesSettingsAndTheHardestNamedAsThePanelNamesThem) {
             store.append(a);
         }
     };
-    add(5, 0, 20, 0, 1000, {});        // H2, typical
-    add(8, 1, 2, 2, 1000, {});         // F sharp: half wrong
-    add(4, -1, 3, 0, 4000, typed);     // C flat, slow
-    add(2, 1, 1, 1, 1000, typed);      // too few answers to be called hard
-    add(1, 0, 3, 0, 900, typed);       // easy
+    add(5, 0, 20, 0, 1000, {});     // H2, typical
+    add(8, 1, 2, 2, 1000, {});      // F sharp: half wrong
+    add(4, -1, 3, 0, 4000, typed);  // C flat, slow
+    add(2, 1, 1, 1, 1000, typed);   // too few answers to be called hard
+    add(1, 0, 3, 0, 900, typed);    // easy
     const Statistics s = summarise(store, Period::All, Now, Offset, 2);
     ASSERT_EQ(s.hardest.size(), 2U);
     EXPECT_EQ(panelNameOf(s.hardest[0].note), "H2 (noterad Cess3)");

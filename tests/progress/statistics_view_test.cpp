@@ -54,8 +54,7 @@ TEST(StatisticsView, EveryNoteOfTheRowsColouredWithinThePicture) {
                 heads.push_back(op);
             }
             // Everything inside the picture.
-            const bool twoPoints = op.kind == DrawOp::Kind::Line ||
-                                   op.kind == DrawOp::Kind::Rect ||
+            const bool twoPoints = op.kind == DrawOp::Kind::Line || op.kind == DrawOp::Kind::Rect ||
                                    op.kind == DrawOp::Kind::FilledRect;
             for (const Point p : {op.a, twoPoints ? op.b : op.a}) {
                 EXPECT_GE(p.x, 0) << op.text;

@@ -41,9 +41,9 @@ TEST(NoteWeights, GrowWithRecentErrorsAndSlownessAndComeBackWhenAnsweredWell) {
     add(h, 20, 2, 5, 0, true, 1000, 3 * Day);   // the pupil's typical second
     add(h, 6, 3, 8, 0, false, 1000, 3 * Day);   // the other clef
     add(h, 6, 2, 1, 0, false, 1000, 2 * Day);
-    add(h, 4, 2, 3, 0, false, 1000, 2 * Day);   // missed, then answered well six times
-    add(h, 3, 2, 1, 0, true, 1000);             // the last six of F: half wrong
-    add(h, 6, 2, 2, 0, true, 2000);             // twice the typical time
+    add(h, 4, 2, 3, 0, false, 1000, 2 * Day);  // missed, then answered well six times
+    add(h, 3, 2, 1, 0, true, 1000);            // the last six of F: half wrong
+    add(h, 6, 2, 2, 0, true, 2000);            // twice the typical time
     add(h, 6, 2, 3, 0, true, 800);
     add(h, 6, 2, 4, 0, false, 1000);
     add(h, 6, 2, 6, 0, false, 5000);  // as hard as a note can be
@@ -77,9 +77,9 @@ TEST(NoteWeights, WeightedChoiceKeepsEveryRuleAndDrawsByWeight) {
         Clef clef;
         int size;
     };
-    const std::vector<std::string_view> keys{"C-dur  A-moll", "G-dur  E-moll  (1 #)",
+    const std::vector<std::string_view> keys{"C-dur  A-moll",          "G-dur  E-moll  (1 #)",
                                              "F#-dur  D#-moll  (6 #)", "Gb-dur  Eb-moll  (6 b)",
-                                             "Tillfälliga förtecken", "xyz"};
+                                             "Tillfälliga förtecken",  "xyz"};
     NoteWeights weights;
     for (int p = -3; p <= 13; ++p) {
         for (int a = -1; a <= 1; ++a) {
@@ -87,8 +87,8 @@ TEST(NoteWeights, WeightedChoiceKeepsEveryRuleAndDrawsByWeight) {
         }
     }
     constexpr int Draws = 4000;
-    for (const Range range : {Range{Clef::Treble, 9}, Range{Clef::Bass, 9},
-                              Range{Clef::Treble, 17}, Range{Clef::Bass, 17}}) {
+    for (const Range range : {Range{Clef::Treble, 9}, Range{Clef::Bass, 9}, Range{Clef::Treble, 17},
+                              Range{Clef::Bass, 17}}) {
         for (const std::string_view keyText : keys) {
             const Key key = keyFromText(keyText);
             const bool randomMode = key.kind == KeyKind::RandomAccidentals;
@@ -108,7 +108,9 @@ TEST(NoteWeights, WeightedChoiceKeepsEveryRuleAndDrawsByWeight) {
                     if (p == previous || plain.drawn != 2) {
                         continue;  // the no-repeat rule, or off the keyboard
                     }
-                    const int alteration = randomMode ? variant : inKey && variant != 1 ? key.accidental() : 0;
+                    const int alteration = randomMode              ? variant
+                                           : inKey && variant != 1 ? key.accidental()
+                                                                   : 0;
                     const double share = 1.0 / 3;  // per sign roll
                     expected[{c.drawnPosition, alteration}] += share * weights.of(p, alteration);
                     total += share * weights.of(p, alteration);
@@ -131,7 +133,8 @@ TEST(NoteWeights, WeightedChoiceKeepsEveryRuleAndDrawsByWeight) {
                                                      : 0;
                 // The same note and answer as the plain choice gives for it.
                 const int variant = randomMode ? alteration : c.naturalSign ? 1 : 0;
-                ScriptedRandom plain({positionRoll(c.drawnPosition, range.size), signRoll(variant)});
+                ScriptedRandom plain(
+                    {positionRoll(c.drawnPosition, range.size), signRoll(variant)});
                 const NoteChoice same = chooseNote(plain, 100, range.size, range.clef, keyText);
                 ASSERT_EQ(same.answer.CurrentNote, c.answer.CurrentNote);
                 ASSERT_EQ(same.answer.NoteAccidental, c.answer.NoteAccidental);
