@@ -248,11 +248,25 @@ bool SqliteStore::open() {
         if (rc == SQLITE_OK) {
             rc = exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
         }
-        for (int v = std::atoi(version.c_str()); rc == SQLITE_OK && v < ProgressSchemaVersion;
-             ++v) {
-            const std::string step = std::string("BEGIN IMMEDIATE;") + Migrations[v] +
-                                     "PRAGMA user_version=" + std::to_string(v + 1) + ";COMMIT;";
-            rc = exec(db_, step.c_str());
+        // One step a transaction, the version read again inside it: a second MELVANDA may
+        // have taken the step meanwhile.
+        while (rc == SQLITE_OK) {
+            rc = exec(db_, "BEGIN IMMEDIATE");
+            if (rc != SQLITE_OK) {
+                break;
+            }
+            rc = queryText(db_, "PRAGMA user_version", version);
+            const int v = std::atoi(version.c_str());
+            if (rc == SQLITE_OK && v >= ProgressSchemaVersion) {
+                rc = exec(db_, "COMMIT");
+                break;
+            }
+            if (rc == SQLITE_OK) {
+                const std::string step =
+                    std::string(Migrations[v]) + "PRAGMA user_version=" + std::to_string(v + 1);
+                rc = exec(db_, step.c_str());
+            }
+            rc = rc == SQLITE_OK ? exec(db_, "COMMIT") : rc;
             if (rc != SQLITE_OK) {
                 exec(db_, "ROLLBACK");
             }
