@@ -25,6 +25,7 @@
 #include "exercise/session.h"
 #include "progress/statistics_view.h"
 #include "progress/store.h"
+#include "progress/weights.h"
 #include "qt/canvas.h"
 #include "services/random.h"
 #include "storage/sqlite_store.h"
@@ -164,6 +165,24 @@ int main(int argc, char** argv) {
             "statistics (%s), in memory: summing up %.1f ms (first %.1f), drawing on a "
             "recording surface %.2f ms\n",
             std::string(periodName(period)).c_str(), sums[2], sums.front(), draws[2]);
+    }
+
+    // The weights of hard notes, as for each new note: the last 30 days copied out and weighed.
+    {
+        std::vector<double> runs;
+        std::size_t recent = 0;
+        for (int run = 0; run < 5; ++run) {
+            start = Steady::now();
+            const std::vector<AnswerRecord> history =
+                memory.answers(now - std::int64_t{RecentDays} * MsPerDay);
+            const NoteWeights weights =
+                noteWeights(history, now, clefOfRange(range), LargeRangeSize, key);
+            runs.push_back(msSince(start));
+            recent = history.size() + (weights.of(1, 0) > 0 ? 0 : 1);
+        }
+        std::sort(runs.begin(), runs.end());
+        std::printf("weights of hard notes from the last %d days (%zu answers): %.2f ms\n",
+                    RecentDays, recent, runs[2]);
     }
 
     // The window's canvas: the drawing recorded and the first paint.
