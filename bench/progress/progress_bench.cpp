@@ -3,10 +3,11 @@
 // load the answers from the SQLite file, its bytes per answer, and what an answer costs the
 // window's thread when it is kept.
 //
-//   progress_bench [--answers N] [--days D] [--key TEXT] [--range R] [--png FILE]
+//   progress_bench [--answers N] [--days D] [--key TEXT] [--range R] [--png FILE] [--file PATH]
 //
 // (defaults: a million answers over 730 days). --png writes the statistics of the last 30 days
 // as the window's canvas draws them; with --days 21 --answers 3000 it is a pupil's few weeks.
+// --file keeps the SQLite file at PATH (which must not exist yet).
 #include <QApplication>
 #include <QFont>
 #include <QPixmap>
@@ -144,7 +145,6 @@ int main(int argc, char** argv) {
                 answers.size(), days, msSince(start), sizeof(AnswerRecord));
 
     MemoryStore memory;
-    memory.reserve(answers.size());
     for (const AnswerRecord& a : answers) {
         memory.append(a);
     }
@@ -167,18 +167,17 @@ int main(int argc, char** argv) {
             std::string(periodName(period)).c_str(), sums[2], sums.front(), draws[2]);
     }
 
-    // The weights of hard notes, as for each new note: the last 30 days copied out and weighed.
+    // The weights of hard notes, as for each new note: the last 30 days weighed.
     {
         std::vector<double> runs;
         std::size_t recent = 0;
         for (int run = 0; run < 5; ++run) {
             start = Steady::now();
-            const std::vector<AnswerRecord> history =
-                memory.answers(now - std::int64_t{RecentDays} * MsPerDay);
             const NoteWeights weights =
-                noteWeights(history, now, clefOfRange(range), LargeRangeSize, key);
+                noteWeights(memory, now, clefOfRange(range), LargeRangeSize, key);
             runs.push_back(msSince(start));
-            recent = history.size() + (weights.of(1, 0) > 0 ? 0 : 1);
+            recent = memory.answers(now - std::int64_t{RecentDays} * MsPerDay).size() +
+                     (weights.of(1, 0) > 0 ? 0 : 1);
         }
         std::sort(runs.begin(), runs.end());
         std::printf("weights of hard notes from the last %d days (%zu answers): %.2f ms\n",
@@ -206,7 +205,8 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("melvanda-bench-" + std::to_string(getpid()));
-    const std::string path = (dir / "progress.sqlite3").string();
+    const std::string kept = argument(argc, argv, "--file", "");
+    const std::string path = kept.empty() ? (dir / "progress.sqlite3").string() : kept;
     {
         SqliteStore store(path);
         store.flush(std::chrono::seconds(10));
@@ -248,6 +248,8 @@ int main(int argc, char** argv) {
             "ms\n",
             loaded, loading, std::string(periodName(Period::All)).c_str(), msSince(start));
     }
-    std::filesystem::remove_all(dir);
+    if (kept.empty()) {
+        std::filesystem::remove_all(dir);
+    }
     return 0;
 }

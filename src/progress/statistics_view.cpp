@@ -285,7 +285,8 @@ void drawKeyboard(Surface& s, const Statistics& stats, Point topLeft, Point bott
         cell(s, {x(w), top}, {x(w + 1), bottom},
              k ? noteColour(k->missShare(), k->medianMs) : colour::white, ink);
         if (w % 7 == 0) {
-            centredText(s, x(w + 0.5), bottom + 30, "C" + std::to_string(w / 7), smallPoints);
+            centredText(s, x(w + 0.5), bottom + 30,
+                        std::string(1, 'C').append(std::to_string(w / 7)), smallPoints);
         }
     }
     // The panel's black keys: C sharp and F sharp lean left of their border, D sharp and A sharp
@@ -322,13 +323,13 @@ void drawLegend(Surface& s, Point topLeft) {
     const double cellHeight = 330;
     const double gridTop = topLeft.y + 780;
     const std::array<std::string, 3> columns{
-        "under " + percentText(MissShareSteps[0]),
+        std::string("under ") + percentText(MissShareSteps[0]),
         percentText(MissShareSteps[0]).substr(0, 2) + "–" + percentText(MissShareSteps[1]),
-        "minst " + percentText(MissShareSteps[1])};
+        std::string("minst ") + percentText(MissShareSteps[1])};
     const std::array<std::string, 3> rows{
-        "under " + secondsText(MedianMsSteps[0]),
+        std::string("under ") + secondsText(MedianMsSteps[0]),
         secondsText(MedianMsSteps[0]).substr(0, 3) + "–" + secondsText(MedianMsSteps[1]),
-        "minst " + secondsText(MedianMsSteps[1])};
+        std::string("minst ") + secondsText(MedianMsSteps[1])};
     for (std::size_t c = 0; c < 3; ++c) {
         centredText(s, topLeft.x + labelWidth + (c + 0.5) * cellWidth, gridTop - 230, columns[c],
                     smallPoints);
@@ -472,7 +473,8 @@ std::string dayText(std::int64_t day, bool withYear) {
     std::string t = std::to_string(date.day) + " " +
                     std::string(months[static_cast<std::size_t>(date.month - 1)]);
     if (withYear) {
-        t += " " + std::to_string(date.year);
+        t += ' ';
+        t += std::to_string(date.year);
     }
     return t;
 }

@@ -1,6 +1,7 @@
 #include "progress/store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace melvanda {
 
@@ -23,6 +24,17 @@ void MemoryStore::append(const AnswerRecord& answer) {
 
 void MemoryStore::append(const ExerciseRecord& exercise) {
     exercises_.push_back(exercise);
+}
+
+void MemoryStore::assign(std::deque<AnswerRecord> answers, std::vector<ExerciseRecord> exercises) {
+    const auto earlier = [](const AnswerRecord& a, const AnswerRecord& b) {
+        return a.whenMs < b.whenMs;
+    };
+    if (!std::is_sorted(answers.begin(), answers.end(), earlier)) {
+        std::stable_sort(answers.begin(), answers.end(), earlier);
+    }
+    answers_ = std::move(answers);
+    exercises_ = std::move(exercises);
 }
 
 void MemoryStore::clear() {

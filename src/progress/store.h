@@ -4,6 +4,7 @@
 // the browser's storage) and a store in memory behind it for the tests and the browser's cache.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <string>
@@ -43,12 +44,15 @@ class MemoryStore : public ProgressStore {
                        const std::function<void(const AnswerRecord&)>& visit) const override;
     std::vector<ExerciseRecord> exercises(std::int64_t sinceMs = Beginning) const override;
 
+    // Takes over answers and exercises kept elsewhere, the answers put in time order.
+    void assign(std::deque<AnswerRecord> answers, std::vector<ExerciseRecord> exercises);
+
     std::size_t answerCount() const { return answers_.size(); }
-    void reserve(std::size_t answers) { answers_.reserve(answers); }
 
   private:
-    // Kept in time order; an answer from a clock set back is put in its place.
-    std::vector<AnswerRecord> answers_;
+    // Kept in time order; an answer from a clock set back is put in its place. A deque, so that
+    // an append never moves the million answers before it.
+    std::deque<AnswerRecord> answers_;
     std::vector<ExerciseRecord> exercises_;
 };
 

@@ -12,6 +12,8 @@
 
 namespace melvanda {
 
+class ProgressStore;
+
 // How far back the weights look: the last answers of each note within these days.
 inline constexpr int RecentDays = 30;
 inline constexpr int RecentAnswersPerNote = 6;
@@ -23,5 +25,8 @@ inline constexpr int RecentAnswersPerNote = 6;
 // with no recent answers has weight 1.
 NoteWeights noteWeights(std::span<const AnswerRecord> history, std::int64_t nowMs, Clef clef,
                         int rangeSize, std::string_view keyText);
+// The same from the answers a store keeps, without copying them.
+NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, Clef clef, int rangeSize,
+                        std::string_view keyText);
 
 }  // namespace melvanda

@@ -186,8 +186,12 @@ std::vector<std::string> SqliteStore::takeMessages() {
 }
 
 void SqliteStore::report(std::string message) {
-    std::fprintf(stderr, "melvanda: %s\n", message.c_str());
     std::lock_guard lock(mutex_);
+    reportLocked(std::move(message));
+}
+
+void SqliteStore::reportLocked(std::string message) {
+    std::fprintf(stderr, "melvanda: %s\n", message.c_str());
     messages_.push_back(std::move(message));
 }
 
@@ -201,37 +205,19 @@ void SqliteStore::closeDatabase() {
 bool SqliteStore::open() {
     makeParents(path_);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
-        std::string check;
+        std::string version;
+        int rc = damaged_ ? SQLITE_CORRUPT
+                          : sqlite3_open_v2(path_.c_str(), &db_,
+                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db_, BusyTimeoutMs);
-            rc = queryText(db_, "PRAGMA quick_check", check);
-        }
-        if (rc == SQLITE_OK && check != "ok") {
-            rc = SQLITE_CORRUPT;
-        }
-        if (isDamage(rc) && attempt == 0) {
-            closeDatabase();
-            const std::string aside = path_ + ".damaged-" + stamp();
-            std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
-            std::remove((path_ + "-shm").c_str());
-            if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-                report("the progress file " + path_ + " was damaged; it is now " + aside +
-                       ", and a new one is begun");
-                continue;
-            }
-            rc = SQLITE_CANTOPEN;
-        }
-        std::string version;
-        if (rc == SQLITE_OK) {
+            // Reading the header tells a file that is no database at all.
             rc = queryText(db_, "PRAGMA user_version", version);
         }
         if (rc == SQLITE_OK && std::atoi(version.c_str()) > ProgressSchemaVersion) {
             // A newer MELVANDA's file: read, never written.
             closeDatabase();
-            rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-            if (rc == SQLITE_OK) {
+            if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(db_, BusyTimeoutMs);
                 load();
             }
@@ -271,6 +257,23 @@ bool SqliteStore::open() {
                 exec(db_, "ROLLBACK");
             }
         }
+        // Reading every answer finds damage deeper in the file, before anything is written.
+        if (rc == SQLITE_OK && !fileLoaded_) {
+            rc = load();
+        }
+        if (isDamage(rc) && attempt == 0) {
+            closeDatabase();
+            damaged_ = false;
+            const std::string aside = path_ + ".damaged-" + stamp();
+            std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
+            std::remove((path_ + "-shm").c_str());
+            if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+                report("the progress file " + path_ + " was damaged; it is now " + aside +
+                       ", and a new one is begun");
+                continue;
+            }
+            rc = SQLITE_CANTOPEN;
+        }
         if (rc != SQLITE_OK) {
             const std::string fault = sqlite3_errstr(rc);
             closeDatabase();
@@ -281,24 +284,22 @@ bool SqliteStore::open() {
             }
             return false;
         }
-        if (!fileLoaded_) {
-            load();
-        }
         return true;
     }
     return false;
 }
 
-void SqliteStore::load() {
-    std::vector<AnswerRecord> answers;
+int SqliteStore::load() {
+    std::deque<AnswerRecord> answers;
     std::vector<ExerciseRecord> exercises;
     sqlite3_stmt* statement = nullptr;
+    int rc = SQLITE_OK;
     if (sqlite3_prepare_v2(db_,
                            "SELECT at_ms, time_ms, clef_range, key_entry, key_text, position,"
                            " alteration, sign, midi, answered, is_right, source FROM answer"
                            " ORDER BY rowid",
                            -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             AnswerRecord a;
             a.whenMs = sqlite3_column_int64(statement, 0);
             a.timeMs = sqlite3_column_int(statement, 1);
@@ -336,32 +337,38 @@ void SqliteStore::load() {
     }
     sqlite3_finalize(statement);
     statement = nullptr;
+    if (isDamage(rc)) {
+        return rc;
+    }
     if (sqlite3_prepare_v2(db_, "SELECT at_ms, notes, wrong, time_ms FROM exercise ORDER BY rowid",
                            -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             exercises.push_back({sqlite3_column_int64(statement, 0),
                                  sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2),
                                  sqlite3_column_int(statement, 3)});
         }
     }
     sqlite3_finalize(statement);
+    if (isDamage(rc)) {
+        return rc;
+    }
 
-    // What this run appended meanwhile comes after what the file kept.
+    // What this run appended meanwhile comes after what the file kept, unless the pupil has
+    // cleared everything meanwhile: the file is cleared next. The window's thread waits for
+    // none of the file's answers, only for those it appended.
     MemoryStore merged;
-    merged.reserve(answers.size());
-    for (const AnswerRecord& a : answers) {
-        merged.append(a);
-    }
-    for (const ExerciseRecord& e : exercises) {
-        merged.append(e);
-    }
+    merged.assign(std::move(answers), std::move(exercises));
     std::lock_guard lock(mutex_);
+    if (clears_ != 0) {
+        merged.clear();
+    }
     memory_.forEachAnswer(Beginning, [&](const AnswerRecord& a) { merged.append(a); });
     for (const ExerciseRecord& e : memory_.exercises()) {
         merged.append(e);
     }
     memory_ = std::move(merged);
     fileLoaded_ = true;
+    return SQLITE_OK;
 }
 
 bool SqliteStore::writeBatch() {
@@ -431,8 +438,6 @@ bool SqliteStore::writeBatch() {
     if (rc != SQLITE_OK) {
         exec(db_, "ROLLBACK");
     }
-    bool recovered = false;
-    std::string fault;
     {
         std::lock_guard lock(mutex_);
         writing_ = false;
@@ -444,28 +449,25 @@ bool SqliteStore::writeBatch() {
                                                                   batch.size(), queue_.size())));
             }
             state_ = State::Writing;
-            recovered = !lastFault_.empty();
-            lastFault_.clear();
+            if (!lastFault_.empty()) {
+                lastFault_.clear();
+                reportLocked("the progress file " + path_ + " is written again");
+            }
         } else {
             state_ = State::Waiting;
-            fault = sqlite3_errstr(rc);
-            if (fault == lastFault_) {
-                fault.clear();
-            } else {
+            const std::string fault = sqlite3_errstr(rc);
+            if (fault != lastFault_) {
                 lastFault_ = fault;
+                reportLocked("cannot write to the progress file " + path_ + " (" + fault +
+                             "); answers are kept in memory and written when it can be");
             }
         }
     }
     idle_.notify_all();
-    if (recovered) {
-        report("the progress file " + path_ + " is written again");
-    }
-    if (!fault.empty()) {
-        report("cannot write to the progress file " + path_ + " (" + fault +
-               "); answers are kept in memory and written when it can be");
-    }
     if (isDamage(rc)) {
+        // Moved aside when it is opened again.
         closeDatabase();
+        damaged_ = true;
     }
     return rc == SQLITE_OK;
 }

@@ -63,9 +63,10 @@ class SqliteStore : public ProgressStore {
 
     void run();
     bool open();
-    void load();
+    int load();
     bool writeBatch();
     void report(std::string message);
+    void reportLocked(std::string message);  // with mutex_ held
     void closeDatabase();
     void waitLoaded() const;
 
@@ -80,7 +81,8 @@ class SqliteStore : public ProgressStore {
     std::vector<std::string> messages_;
     State state_ = State::Opening;
     bool loaded_ = false;
-    bool fileLoaded_ = false;  // touched by the writer thread only
+    bool fileLoaded_ = false;  // these two are the writer thread's only
+    bool damaged_ = false;
     std::uint64_t clears_ = 0;
     bool stopping_ = false;
     bool writing_ = false;
