@@ -24,6 +24,7 @@
 #include "exercise/answer.h"
 #include "exercise/note_selection.h"
 #include "exercise/session.h"
+#include "progress/serial.h"
 #include "progress/statistics_view.h"
 #include "progress/store.h"
 #include "progress/weights.h"
@@ -165,6 +166,24 @@ int main(int argc, char** argv) {
             "statistics (%s), in memory: summing up %.1f ms (first %.1f), drawing on a "
             "recording surface %.2f ms\n",
             std::string(periodName(period)).c_str(), sums[2], sums.front(), draws[2]);
+    }
+
+    // The lines a browser keeps: their length, and the time to read 100,000 of them back.
+    {
+        std::vector<std::string> lines;
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < std::min<std::size_t>(answers.size(), 100'000); ++i) {
+            lines.push_back(encodeRecord(answers[i]));
+            bytes += lines.back().size();
+        }
+        start = Steady::now();
+        MemoryStore cache;
+        for (const std::string& line : lines) {
+            decodeRecord(line, cache);
+        }
+        std::printf("as text lines for the browser: %.1f bytes per answer; %zu read back in %.1f "
+                    "ms (native)\n",
+                    double(bytes) / double(lines.size()), cache.answerCount(), msSince(start));
     }
 
     // The weights of hard notes, as for each new note: the last 30 days weighed.
