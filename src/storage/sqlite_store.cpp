@@ -73,6 +73,11 @@ int queryText(sqlite3* db, const char* sql, std::string& out) {
     return rc;
 }
 
+bool isBusy(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
 bool isDamage(int rc) {
     rc &= 0xff;
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
@@ -279,8 +284,12 @@ bool SqliteStore::open() {
             closeDatabase();
             if (lastFault_ != fault) {
                 lastFault_ = fault;
-                report("cannot open the progress file " + path_ + " (" + fault +
-                       "); answers are kept in memory and written when it can be");
+                report(isBusy(rc) ? "the progress file " + path_ +
+                                        " is locked by another program (a second MELVANDA?); "
+                                        "answers are kept in memory and written when it is free"
+                                  : "cannot open the progress file " + path_ + " (" + fault +
+                                        "); answers are kept in memory and written when it can "
+                                        "be");
             }
             return false;
         }
@@ -458,8 +467,14 @@ bool SqliteStore::writeBatch() {
             const std::string fault = sqlite3_errstr(rc);
             if (fault != lastFault_) {
                 lastFault_ = fault;
-                reportLocked("cannot write to the progress file " + path_ + " (" + fault +
-                             "); answers are kept in memory and written when it can be");
+                reportLocked(isBusy(rc)
+                                 ? "the progress file " + path_ +
+                                       " is locked by another program (a second "
+                                       "MELVANDA?); answers are kept in memory and "
+                                       "written when it is free"
+                                 : "cannot write to the progress file " + path_ + " (" + fault +
+                                       "); answers are kept in memory and written when "
+                                       "it can be");
             }
         }
     }

@@ -227,6 +227,24 @@ TEST_F(SqliteStoreTest, AnUnwritableFolderKeepsAnswersInMemoryUntilItCanBeWritte
     EXPECT_EQ(keptTimes(path_), std::vector<std::int64_t>{5});
 }
 
+TEST_F(SqliteStoreTest, AFileLockedLongerThanTheBusyTimeoutIsWrittenWhenFree) {
+    fs::create_directories(fs::path(path_).parent_path());
+    SqliteStore store(path_);
+    ASSERT_TRUE(store.flush(10s));
+    sqlite3* other = nullptr;
+    sqlite3_open(path_.c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.append(numbered(3));
+    EXPECT_FALSE(store.flush(3s));
+    EXPECT_EQ(store.state(), SqliteStore::State::Waiting);
+    EXPECT_TRUE(said(store, "is locked by another program"));
+    EXPECT_EQ(store.answers().size(), 1U);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(store.flush(10s));
+    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "1");
+}
+
 TEST_F(SqliteStoreTest, TwoProgramsWritingAtOnceBothKeepTheirAnswers) {
     fs::create_directories(fs::path(path_).parent_path());
     auto write = [&](std::int64_t parity) {
