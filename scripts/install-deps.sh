@@ -12,6 +12,8 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     libasound2-dev libfluidsynth-dev libsndfile1-dev libfontconfig-dev
+    # the pupil's kept answers (src/storage)
+    libsqlite3-dev
     # MIDI keyboards: RtMidi over the ALSA sequencer or JACK (jackd2's library, which FluidSynth
     # takes as well)
     librtmidi-dev libjack-jackd2-dev

@@ -32,6 +32,7 @@ class ZoomView;
 class EventPump;
 class MessageBoxService;
 class PictureLoader;
+class ProgressRecorder;
 class RandomSource;
 class SoundPlayer;
 
@@ -54,6 +55,8 @@ class frmMain : public QMainWindow, private FormSkin {
 
     // Sounds from now on come from `sound`, which must outlive the window (null: silence).
     void setSoundPlayer(SoundPlayer* sound);
+    // Answers from now on are kept by `recorder`, which must outlive its use (null: none are).
+    void setRecorder(ProgressRecorder* recorder) { form_->setRecorder(recorder); }
 
     // Handlers, named after the control and the event that raise them.
     void Command1_Click() { form_->Command1_Click(); }

@@ -12,10 +12,12 @@
 #include "app/frmMain.h"
 #include "midi/midi_input.h"
 #include "midi/system_midi.h"
+#include "progress/recorder.h"
 #include "qt/first_frame.h"
 #include "qt/fonts.h"
 #include "qt/midi_listener.h"
 #include "sound/piano_sound.h"
+#include "storage/sqlite_store.h"
 
 namespace {
 
@@ -78,10 +80,12 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
 
     melvanda::frmMain window;
-    // The sound service opens the device and renders every key in the background, and the MIDI
-    // service looks for keyboards on a thread of its own; both start once the first frame is on
-    // screen, so that none of that delays it.
+    // The sound service opens the device and renders every key in the background, the store of
+    // the pupil's answers opens its file, and the MIDI service looks for keyboards on a thread of
+    // its own; all start once the first frame is on screen, so that none of that delays it.
     std::unique_ptr<melvanda::PianoSound> sound;
+    std::unique_ptr<melvanda::SqliteStore> progress;
+    std::unique_ptr<melvanda::ProgressRecorder> recorder;
     melvanda::QtMidiListener midiListener(
         &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
         [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
@@ -89,6 +93,11 @@ int main(int argc, char** argv) {
     melvanda::afterFirstFrame(&window, [&] {
         sound = std::make_unique<melvanda::PianoSound>();
         window.setSoundPlayer(sound.get());
+        // Every answer is kept for the pupil's progress; the file is opened, read and written
+        // by a thread of the store's own, so the window never waits for the disk.
+        progress = std::make_unique<melvanda::SqliteStore>(melvanda::defaultProgressPath());
+        recorder = std::make_unique<melvanda::ProgressRecorder>(*progress);
+        window.setRecorder(recorder.get());
         if (midi->kind != melvanda::MidiPortChoice::Kind::None) {
             melvanda::MidiInputOptions options;
             options.ports = *midi;
@@ -100,5 +109,6 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     midiInput.reset();
     window.setSoundPlayer(nullptr);
+    window.setRecorder(nullptr);
     return status;
 }

@@ -20,27 +20,19 @@ int rollSign(RandomSource& random) {
     return static_cast<int>(std::floor(3 * random.next() - 1));
 }
 
-NoteChoice chooseOnce(RandomSource& random, int previousNote, int rangeSize, Clef clef,
-                      std::string_view keyText) {
-    int note = 0;
-    do {
-        note = roll(random, rangeSize);
-        if (rangeSize == LargeRangeSize) {
-            note -= 4;
-        }
-    } while (note == previousNote);
-
+// The note at `note` with the sign the random mode drew (`randomAccidental`) or, in a key whose
+// signature holds its letter, a natural sign (`naturalRoll`), and the answer that goes with it.
+NoteChoice buildChoice(int note, Clef clef, const Key& key, int randomAccidental,
+                       bool naturalRoll) {
     NoteChoice choice;
     choice.drawnPosition = note;
     NoteState& answer = choice.answer;
     answer.CurrentNote = static_cast<std::int16_t>(note);
 
-    const Key key = keyFromText(keyText);
     const bool randomMode = key.kind == KeyKind::RandomAccidentals;
-    answer.NoteAccidental = static_cast<std::int16_t>(randomMode ? rollSign(random) : 0);
+    answer.NoteAccidental = static_cast<std::int16_t>(randomMode ? randomAccidental : 0);
     choice.drawnAccidental = answer.NoteAccidental;
     answer.NoteName = letterOfPosition(note, clef);
-    const int naturalRoll = randomMode ? 0 : rollSign(random);
 
     const char letter = answer.NoteName;
     if (randomMode) {
@@ -54,7 +46,7 @@ NoteChoice chooseOnce(RandomSource& random, int previousNote, int rangeSize, Cle
             answer.NoteAccidental = 0;
         }
     } else if (key.letters.find(letter) != std::string_view::npos) {
-        if (naturalRoll == 1) {
+        if (naturalRoll) {
             choice.naturalSign = true;
         } else if (key.prefix == "F#-du" && letter == 'E') {
             --answer.CurrentNote;
@@ -65,6 +57,74 @@ NoteChoice chooseOnce(RandomSource& random, int previousNote, int rangeSize, Cle
         }
     }
     return choice;
+}
+
+NoteChoice chooseOnce(RandomSource& random, int previousNote, int rangeSize, Clef clef,
+                      std::string_view keyText) {
+    int note = 0;
+    do {
+        note = roll(random, rangeSize);
+        if (rangeSize == LargeRangeSize) {
+            note -= 4;
+        }
+    } while (note == previousNote);
+
+    const Key key = keyFromText(keyText);
+    const int sign = rollSign(random);
+    const bool randomMode = key.kind == KeyKind::RandomAccidentals;
+    return buildChoice(note, clef, key, randomMode ? sign : 0, !randomMode && sign == 1);
+}
+
+NoteChoice chooseWeighted(RandomSource& random, int previousNote, int rangeSize, Clef clef,
+                          std::string_view keyText, const NoteWeights& weights) {
+    const Key key = keyFromText(keyText);
+    const bool randomMode = key.kind == KeyKind::RandomAccidentals;
+    struct Candidate {
+        NoteChoice choice;
+        double weight;
+    };
+    std::array<Candidate, 51> candidates{};
+    std::size_t count = 0;
+    double total = 0;
+    auto consider = [&](const NoteChoice& choice, int alteration, double share) {
+        // The redraw of chooseNote: a note off the keyboard is never put to the pupil.
+        if (!answerOnKeyboard(choice.answer, clef)) {
+            return;
+        }
+        const double weight = share * weights.of(choice.drawnPosition, alteration);
+        if (weight > 0) {
+            candidates[count++] = {choice, weight};
+            total += weight;
+        }
+    };
+    for (int note = lowestPosition(rangeSize); note <= highestPosition(rangeSize); ++note) {
+        if (note == previousNote) {
+            continue;
+        }
+        const char letter = letterOfPosition(note, clef);
+        if (randomMode) {
+            for (int sign = -1; sign <= 1; ++sign) {
+                consider(buildChoice(note, clef, key, sign, false), sign, 1.0 / 3);
+            }
+        } else if (key.letters.find(letter) != std::string_view::npos) {
+            consider(buildChoice(note, clef, key, 0, false), key.accidental(), 2.0 / 3);
+            consider(buildChoice(note, clef, key, 0, true), 0, 1.0 / 3);
+        } else {
+            consider(buildChoice(note, clef, key, 0, false), 0, 1.0);
+        }
+    }
+    if (count == 0) {
+        // Weights of nothing but zeros leave the plain choice.
+        return chooseNote(random, previousNote, rangeSize, clef, keyText);
+    }
+    double r = random.next() * total;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (r < candidates[i].weight) {
+            return candidates[i].choice;
+        }
+        r -= candidates[i].weight;
+    }
+    return candidates[count - 1].choice;
 }
 
 }  // namespace
@@ -94,10 +154,17 @@ NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Cle
     return choice;
 }
 
+NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Clef clef,
+                      std::string_view keyText, const NoteWeights* weights) {
+    return weights ? chooseWeighted(random, previousNote, rangeSize, clef, keyText, *weights)
+                   : chooseNote(random, previousNote, rangeSize, clef, keyText);
+}
+
 NoteChoice Rita_Not(Staff& staff, RandomSource& random, NoteState& state, std::string_view keyText,
-                    int rangeSize, Clef clef) {
+                    int rangeSize, Clef clef, const NoteWeights* weights) {
     staff.Rita_Notrader_Förtecken(keyText, clef);
-    const NoteChoice choice = chooseNote(random, state.CurrentNote, rangeSize, clef, keyText);
+    const NoteChoice choice =
+        chooseNote(random, state.CurrentNote, rangeSize, clef, keyText, weights);
     state = choice.answer;
     staff.RitaEnNot(choice.drawnPosition, choice.drawnAccidental, rangeSize);
     if (choice.naturalSign) {

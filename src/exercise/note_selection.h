@@ -2,6 +2,7 @@
 
 // The choice of each exercise note and its expected answer.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -38,6 +39,21 @@ inline constexpr int highestPosition(int rangeSize) {
     return rangeSize == LargeRangeSize ? 13 : rangeSize;
 }
 
+// How much more often than its normal share each note is drawn while the pupil practises hard
+// notes: a weight for each staff position -3..13 and how its letter sounds (-1 flat, 0 natural,
+// +1 sharp, the key signature's sign included; see weights in progress/). 1 is the normal share.
+struct NoteWeights {
+    NoteWeights() { values.fill(1.0); }
+    double of(int position, int alteration) const { return values[slot(position, alteration)]; }
+    void set(int position, int alteration, double weight) {
+        values[slot(position, alteration)] = weight;
+    }
+    static std::size_t slot(int position, int alteration) {
+        return static_cast<std::size_t>((position + 3) * 3 + alteration + 1);
+    }
+    std::array<double, 51> values;
+};
+
 // Draws a position of the range other than `previousNote`, then its accidental: in the
 // random-accidental mode one third each flat, none, sharp; in a key whose signature holds the
 // letter, the key's sharp or flat two times in three and a natural sign one time in three.
@@ -47,12 +63,19 @@ inline constexpr int highestPosition(int rangeSize) {
 NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Clef clef,
                       std::string_view keyText);
 
+// The same choice with `weights`: each note the rules above allow (not on `previousNote`, on the
+// keyboard, with the signs the key or the random mode gives) is drawn with its normal chance
+// times its weight, from exactly one random number. Null weights draw as chooseNote above, number
+// for number.
+NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Clef clef,
+                      std::string_view keyText, const NoteWeights* weights);
+
 // Whether the keyboard of 29 white keys has the key that answers `answer` in `clef`.
 bool answerOnKeyboard(const NoteState& answer, Clef clef);
 
 // The next exercise note: redraws the staff with the key signature, draws the chosen note with
 // its sign or natural sign, and leaves its expected answer in `state`.
 NoteChoice Rita_Not(Staff& staff, RandomSource& random, NoteState& state, std::string_view keyText,
-                    int rangeSize, Clef clef);
+                    int rangeSize, Clef clef, const NoteWeights* weights = nullptr);
 
 }  // namespace melvanda

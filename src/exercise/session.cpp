@@ -6,6 +6,7 @@
 #include "texts/about.h"
 #include "exercise/answer.h"
 #include "exercise/note_count.h"
+#include "progress/recorder.h"
 #include "services/clock.h"
 #include "services/event_pump.h"
 #include "services/message_box.h"
@@ -155,8 +156,14 @@ void ExerciseSession::rangePicked(int index) {
 
 void ExerciseSession::drawNextNote() {
     const ExerciseSettings settings = view_.settings();
-    Rita_Not(staff_, ports_.random, state_.Note, settings.keyText, state_.RangeSize,
-             clefOfRange(settings.range));
+    ProgressRecorder* recorder = ports_.recorder;
+    const NoteWeights* weights =
+        recorder ? recorder->weightsFor(settings.range, settings.keyText) : nullptr;
+    const NoteChoice choice = Rita_Not(staff_, ports_.random, state_.Note, settings.keyText,
+                                       state_.RangeSize, clefOfRange(settings.range), weights);
+    if (recorder) {
+        recorder->noteShown(choice);
+    }
 }
 
 void ExerciseSession::playSound(const ClickedKey& clicked) {
@@ -170,14 +177,19 @@ void ExerciseSession::playSound(const ClickedKey& clicked) {
     ports_.pump.pump();
 }
 
-void ExerciseSession::answer(const ClickedKey& clicked) {
+void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
     EventPump& pump = ports_.pump;
     if (state_.ExerciseRunning == 0) {
         playSound(clicked);
         pump.releaseHeldInput();
         return;
     }
-    if (!isRightAnswer(clicked, state_.Note, clefOfRange(view_.settings().range))) {
+    const bool right = isRightAnswer(clicked, state_.Note, clefOfRange(view_.settings().range));
+    if (ports_.recorder) {
+        const ExerciseSettings settings = view_.settings();
+        ports_.recorder->answered(settings.range, settings.keyText, clicked, right, source);
+    }
+    if (!right) {
         // The wrong key is heard before the verdict shows; the note stays.
         playSound(clicked);
         countUp(state_.WrongCount);
@@ -209,6 +221,9 @@ void ExerciseSession::finish() {
     view_.showFeedback({.caption = "Övningen klar"});
     const double seconds =
         elapsedSeconds(state_.StartTime, static_cast<float>(ports_.clock.secondsSinceMidnight()));
+    if (ports_.recorder) {
+        ports_.recorder->finished(state_.NoteCount, state_.WrongCount, seconds);
+    }
     ports_.messages.show("Resultat:", resultText(state_.WrongCount, seconds, decimalSeparator_()),
                          MessageBoxService::Icon::None);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "drawing/surface.h"
+#include "exercise/answer_source.h"
 #include "exercise/note_selection.h"
 #include "music/tables.h"
 #include "panel/panel.h"
@@ -24,6 +25,7 @@ class Clock;
 class EventPump;
 class MessageBoxService;
 class PictureLoader;
+class ProgressRecorder;
 class RandomSource;
 class Staff;
 
@@ -74,6 +76,9 @@ struct ExercisePorts {
     EventPump& pump;
     MessageBoxService& messages;
     PictureLoader& pictures;
+    // Keeps every note shown and answer judged, and gives the weights of hard notes; none keeps
+    // nothing.
+    ProgressRecorder* recorder = nullptr;
 };
 
 // The exercise variables, under the names the window has always given them.
@@ -103,6 +108,8 @@ class ExerciseSession {
     const std::array<std::string, SoundNameEntries>& KeySoundNames() const { return names_; }
     // Sounds from now on go to `sound` (null: silence); it must outlive its use.
     void setSound(SoundPlayer* sound);
+    // Notes and answers from now on are kept by `recorder` (null: none are).
+    void setRecorder(ProgressRecorder* recorder) { ports_.recorder = recorder; }
 
     // "Starta ny övning": a new exercise with the note count read from `noteCountText`. A count
     // that does not fit 16 bits is refused in a message box before anything changes, so a
@@ -114,9 +121,10 @@ class ExerciseSession {
     // The clef-and-range button `index` (0..3) was selected: the exercise stops without a
     // result, the clef picture follows the clef, and the staff shows the range's two end notes.
     void rangePicked(int index);
-    // A key was clicked, however it was produced. Outside an exercise it only sounds; during one
-    // it is judged, counted and sounded, and a right answer brings the next note or the result.
-    void answer(const ClickedKey& clicked);
+    // A key was clicked, however it was produced (`source` says how, for the kept answers).
+    // Outside an exercise it only sounds; during one it is judged, counted and sounded, and a
+    // right answer brings the next note or the result.
+    void answer(const ClickedKey& clicked, AnswerSource source = AnswerSource::Mouse);
 
   private:
     void stop();

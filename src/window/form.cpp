@@ -15,7 +15,8 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
       panel_(picture2),
       session_(window, staff_,
                ExercisePorts{ports.random, ports.clock, ports.sound, ports.pump,
-                             static_cast<MessageBoxService&>(*this), ports.pictures},
+                             static_cast<MessageBoxService&>(*this), ports.pictures,
+                             ports.recorder},
                static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
 
 void Form::Form_Load() {
@@ -113,13 +114,13 @@ void Form::run(const Action& action) {
             break;
         case Kind::Press: {
             const Point at = skin_.panelPoint(action.x, action.y);
-            answer(panel_.keyAt(at.x, at.y));
+            answer(panel_.keyAt(at.x, at.y), action.source);
             break;
         }
         case Kind::MidiKey:
             // Outside an exercise a key the panel does not have has no sound to play.
             if (isPanelMidiKey(action.number) || state().ExerciseRunning != 0) {
-                answer(keyOfMidiNote(action.number));
+                answer(keyOfMidiNote(action.number), action.source);
             }
             break;
         case Kind::Information:
@@ -147,8 +148,8 @@ void Form::run(const Action& action) {
     }
 }
 
-void Form::answer(const ClickedKey& key) {
-    session_.answer(key);
+void Form::answer(const ClickedKey& key, AnswerSource source) {
+    session_.answer(key, source);
 }
 
 void Form::setMidiKeyboards(const std::vector<std::string>& names) {

@@ -75,6 +75,7 @@ struct FormPorts {
     EventPump& pump;
     MessageBoxService& messages;
     PictureLoader& pictures;
+    ProgressRecorder* recorder = nullptr;  // none keeps nothing
 };
 
 class Form final : private ExerciseView, private MessageBoxService {
@@ -114,6 +115,8 @@ class Form final : private ExerciseView, private MessageBoxService {
     void setMidiKeyboards(const std::vector<std::string>& names);
     // Sounds from now on go to `sound` (null: silence); it must outlive its use.
     void setSound(SoundPlayer* sound) { session_.setSound(sound); }
+    // Answers from now on are kept by `recorder` (null: none are); it must outlive its use.
+    void setRecorder(ProgressRecorder* recorder) { session_.setRecorder(recorder); }
 
     const ExerciseState& state() const { return session_.state(); }
     const ExerciseSession& session() const { return session_; }
@@ -144,7 +147,7 @@ class Form final : private ExerciseView, private MessageBoxService {
     void post(const Action& action);
     void drain();
     void run(const Action& action);
-    void answer(const ClickedKey& key);
+    void answer(const ClickedKey& key, AnswerSource source);
 
     // The view the exercise talks to.
     ExerciseSettings settings() const override;

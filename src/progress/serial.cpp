@@ -1,0 +1,109 @@
+#include "progress/serial.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+#include "progress/store.h"
+
+namespace melvanda {
+
+namespace {
+
+// The next ';'-separated number of `line`, which it leaves after the separator.
+bool take(std::string_view& line, std::int64_t& value, std::int64_t lowest, std::int64_t highest) {
+    const auto end = line.find(';');
+    const std::string_view field = line.substr(0, end);
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (result.ec != std::errc() || result.ptr != field.data() + field.size() || value < lowest ||
+        value > highest) {
+        return false;
+    }
+    line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
+    return true;
+}
+
+constexpr std::int64_t Big = std::int64_t{1} << 53;
+
+}  // namespace
+
+std::string encodeRecord(const AnswerRecord& a) {
+    std::string line = "A1";
+    for (const std::int64_t v :
+         std::array<std::int64_t, 11>{a.whenMs, a.timeMs, a.range, a.key.entry, a.position,
+                                      a.alteration, static_cast<int>(a.sign), a.midi, a.answered,
+                                      a.right ? 1 : 0, static_cast<int>(a.source)}) {
+        line += ';';
+        line += std::to_string(v);
+    }
+    line += ';';
+    line += a.key.entry == KeySetting::typed ? a.key.text : std::string();
+    return line;
+}
+
+std::string encodeRecord(const ExerciseRecord& e) {
+    return "E1;" + std::to_string(e.whenMs) + ';' + std::to_string(e.notes) + ';' +
+           std::to_string(e.wrong) + ';' + std::to_string(e.timeMs);
+}
+
+bool decodeRecord(std::string_view line, ProgressStore& store) {
+    std::array<std::int64_t, 11> v{};
+    if (line.starts_with("E1;")) {
+        line.remove_prefix(3);
+        const bool ok = take(line, v[0], -Big, Big) && take(line, v[1], 0, INT32_MAX) &&
+                        take(line, v[2], 0, INT32_MAX) && take(line, v[3], 0, INT32_MAX) &&
+                        line.empty();
+        if (ok) {
+            store.append(ExerciseRecord{v[0], static_cast<std::int32_t>(v[1]),
+                                        static_cast<std::int32_t>(v[2]),
+                                        static_cast<std::int32_t>(v[3])});
+        }
+        return ok;
+    }
+    if (!line.starts_with("A1;")) {
+        return false;
+    }
+    line.remove_prefix(3);
+    // Each field with the values a MELVANDA writes.
+    static constexpr std::array<std::array<std::int64_t, 2>, 11> bounds{{
+        {-Big, Big},
+        {0, INT32_MAX},
+        {0, 3},
+        {KeySetting::typed, RandomAccidentalsEntry},
+        {-3, 13},
+        {-1, 1},
+        {-1, 2},
+        {0, 127},
+        {-1, SoundNameEntries - 1},
+        {0, 1},
+        {0, 3},
+    }};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        // The last number ends at the separator before the typed text, which may be empty.
+        if (line.find(';') == std::string_view::npos ||
+            !take(line, v[i], bounds[i][0], bounds[i][1])) {
+            return false;
+        }
+    }
+    AnswerRecord a;
+    a.whenMs = v[0];
+    a.timeMs = static_cast<std::int32_t>(v[1]);
+    a.range = static_cast<std::int8_t>(v[2]);
+    a.key.entry = static_cast<int>(v[3]);
+    a.position = static_cast<std::int8_t>(v[4]);
+    a.alteration = static_cast<std::int8_t>(v[5]);
+    a.sign = static_cast<DrawnSign>(v[6]);
+    a.midi = static_cast<std::int8_t>(v[7]);
+    a.answered = static_cast<std::int8_t>(v[8]);
+    a.right = v[9] == 1;
+    a.source = static_cast<AnswerSource>(v[10]);
+    if (a.key.entry == KeySetting::typed) {
+        a.key.text = std::string(line);
+    } else if (!line.empty()) {
+        return false;
+    }
+    store.append(a);
+    return true;
+}
+
+}  // namespace melvanda

@@ -1,0 +1,100 @@
+#pragma once
+
+// The pupil's progress summed up from the kept answers, the same for every front end: per note,
+// per key of the keyboard, per day and per setting, over a period counted in local days.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "progress/records.h"
+
+namespace melvanda {
+
+class ProgressStore;
+
+enum class Period { Today, LastWeek, LastMonth, All };
+inline constexpr std::array<Period, 4> Periods{Period::Today, Period::LastWeek, Period::LastMonth,
+                                               Period::All};
+// "I dag", "Senaste 7 dagarna", "Senaste 30 dagarna", "Hela tiden".
+std::string_view periodName(Period period);
+
+inline constexpr std::int64_t MsPerDay = 86'400'000;
+
+// The local day of a UTC time, counted from 1 January 1970, for a place `utcOffsetMinutes`
+// east of UTC.
+std::int64_t localDay(std::int64_t utcMs, int utcOffsetMinutes);
+struct CivilDate {
+    int year = 1970, month = 1, day = 1;
+};
+// The calendar date of a day counted from 1 January 1970.
+CivilDate dateOfDay(std::int64_t day);
+
+// The first UTC millisecond of the period that ends now: today, the last 7 or 30 local days with
+// today, or everything.
+std::int64_t periodStartMs(Period period, std::int64_t nowMs, int utcOffsetMinutes);
+
+// How hard a note is, 1 for a note never missed and answered no slower than the pupil's
+// typical time, up to 8: six times its share of wrong answers plus twice how much slower than
+// typical it is (1.5 times typical adds 1), on top of 1. The statistics rank the hardest notes
+// by it and the practice of hard notes draws them by it.
+double difficultyOf(int answers, int misses, int medianMs, int typicalMs);
+inline constexpr double MaxDifficulty = 8.0;
+
+struct NoteStats {
+    StaffNote note;
+    int answers = 0;
+    int misses = 0;
+    int medianMs = 0;
+    double difficulty = 1.0;
+    double missShare() const { return answers ? double(misses) / answers : 0.0; }
+};
+
+struct KeyStats {
+    int midi = 0;
+    int answers = 0;
+    int misses = 0;
+    int medianMs = 0;
+    double missShare() const { return answers ? double(misses) / answers : 0.0; }
+};
+
+struct DayStats {
+    std::int64_t day = 0;  // local day, see localDay
+    int answers = 0;
+    int right = 0;
+    int medianMs = 0;
+};
+
+struct SettingStats {
+    int range = 0;
+    KeySetting key;
+    int answers = 0;
+    int misses = 0;
+    int medianMs = 0;
+};
+
+struct Statistics {
+    Period period = Period::All;
+    int range = 0;                           // the clef and range the notes and keys are of
+    std::int64_t firstDay = 0, lastDay = 0;  // the period's local days (All: from the first answer)
+    int answers = 0;
+    int misses = 0;
+    int medianMs = 0;
+    int exercises = 0;
+    std::vector<NoteStats> notes;        // the clef's notes with answers, low to high
+    std::vector<KeyStats> keys;          // the clef's answers by the pitch asked, low to high
+    std::vector<DayStats> days;          // the days with answers, in order
+    std::vector<SettingStats> settings;  // by range, then key list order, then typed text
+    std::vector<NoteStats> hardest;      // up to five of the clef's notes, hardest first
+};
+
+// Sums up the answers of `period` as it stands at `nowMs`; notes, keys and the hardest notes are
+// those of the clef of `range`.
+Statistics summarise(const ProgressStore& store, Period period, std::int64_t nowMs,
+                     int utcOffsetMinutes, int range);
+
+// The median of some times in milliseconds, 0 for none; reorders them.
+int medianOf(std::vector<std::int32_t>& times);
+
+}  // namespace melvanda

@@ -1,0 +1,32 @@
+#pragma once
+
+// The weights of "Öva mest på svåra toner": each note of the chosen range and key is drawn more
+// often the more it was missed and the slower it was answered lately.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "exercise/note_selection.h"
+#include "progress/records.h"
+
+namespace melvanda {
+
+class ProgressStore;
+
+// How far back the weights look: the last answers of each note within these days.
+inline constexpr int RecentDays = 30;
+inline constexpr int RecentAnswersPerNote = 6;
+
+// The weight of every note that `rangeSize` and `keyText` can put on the staff in `clef`, from
+// `history` (oldest first; answers before `nowMs` less RecentDays, or of the other clef, are
+// not looked at): the note's difficulty (difficultyOf) over its last RecentAnswersPerNote
+// answers, its median time compared with the median of all the clef's answers looked at. A note
+// with no recent answers has weight 1.
+NoteWeights noteWeights(std::span<const AnswerRecord> history, std::int64_t nowMs, Clef clef,
+                        int rangeSize, std::string_view keyText);
+// The same from the answers a store keeps, without copying them.
+NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, Clef clef, int rangeSize,
+                        std::string_view keyText);
+
+}  // namespace melvanda

@@ -1,0 +1,554 @@
+#include "storage/sqlite_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <utility>
+
+#include "progress/csv.h"
+
+namespace melvanda {
+
+namespace {
+
+constexpr auto RetryDelay = std::chrono::milliseconds(1000);
+constexpr int BusyTimeoutMs = 2000;
+constexpr std::size_t BatchSize = 2000;
+
+// Each step takes the tables from one version to the next; step i leaves version i + 1.
+constexpr const char* Migrations[] = {
+    "CREATE TABLE answer("
+    " at_ms INTEGER NOT NULL, time_ms INTEGER NOT NULL, clef_range INTEGER NOT NULL,"
+    " key_entry INTEGER NOT NULL, key_text TEXT, position INTEGER NOT NULL,"
+    " alteration INTEGER NOT NULL, sign INTEGER NOT NULL, midi INTEGER NOT NULL,"
+    " answered INTEGER NOT NULL, is_right INTEGER NOT NULL, source INTEGER NOT NULL);"
+    "CREATE TABLE exercise("
+    " at_ms INTEGER NOT NULL, notes INTEGER NOT NULL, wrong INTEGER NOT NULL,"
+    " time_ms INTEGER NOT NULL);",
+};
+static_assert(std::size(Migrations) == ProgressSchemaVersion);
+
+// Makes every missing folder of `path`'s parent, mode 0700.
+void makeParents(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+}
+
+std::string stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+int exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The first column of the first row of `sql`, or the error.
+int queryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement, 0);
+            out = text ? reinterpret_cast<const char*>(text) : "";
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+bool isBusy(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+bool isDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+}  // namespace
+
+std::string defaultProgressPath() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data && data[0] == '/') {
+        base = data;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = std::string(home) + "/.local/share";
+    } else {
+        return {};
+    }
+    return base + "/melvanda/progress.sqlite3";
+}
+
+SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SqliteStore::append(const AnswerRecord& answer) {
+    {
+        std::lock_guard lock(mutex_);
+        memory_.append(answer);
+        if (state_ == State::ReadOnly) {
+            return;
+        }
+        queue_.emplace_back(answer);
+    }
+    wake_.notify_one();
+}
+
+void SqliteStore::append(const ExerciseRecord& exercise) {
+    {
+        std::lock_guard lock(mutex_);
+        memory_.append(exercise);
+        if (state_ == State::ReadOnly) {
+            return;
+        }
+        queue_.emplace_back(exercise);
+    }
+    wake_.notify_one();
+}
+
+void SqliteStore::clear() {
+    {
+        std::lock_guard lock(mutex_);
+        memory_.clear();
+        if (state_ == State::ReadOnly) {
+            return;
+        }
+        // What was not written yet goes with the rest.
+        queue_.clear();
+        queue_.emplace_back(Clear{});
+        ++clears_;
+    }
+    wake_.notify_one();
+}
+
+void SqliteStore::waitLoaded() const {
+    std::unique_lock lock(mutex_);
+    idle_.wait_for(lock, std::chrono::seconds(10), [this] { return loaded_; });
+}
+
+void SqliteStore::forEachAnswer(std::int64_t sinceMs,
+                                const std::function<void(const AnswerRecord&)>& visit) const {
+    waitLoaded();
+    std::lock_guard lock(mutex_);
+    memory_.forEachAnswer(sinceMs, visit);
+}
+
+std::vector<ExerciseRecord> SqliteStore::exercises(std::int64_t sinceMs) const {
+    waitLoaded();
+    std::lock_guard lock(mutex_);
+    return memory_.exercises(sinceMs);
+}
+
+SqliteStore::State SqliteStore::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+std::size_t SqliteStore::pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+bool SqliteStore::flush(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, timeout, [this] {
+        return loaded_ && !writing_ && (queue_.empty() || state_ == State::ReadOnly);
+    });
+}
+
+std::vector<std::string> SqliteStore::takeMessages() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(messages_, {});
+}
+
+void SqliteStore::report(std::string message) {
+    std::lock_guard lock(mutex_);
+    reportLocked(std::move(message));
+}
+
+void SqliteStore::reportLocked(std::string message) {
+    std::fprintf(stderr, "melvanda: %s\n", message.c_str());
+    messages_.push_back(std::move(message));
+}
+
+void SqliteStore::closeDatabase() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool SqliteStore::open() {
+    makeParents(path_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string version;
+        int rc = damaged_ ? SQLITE_CORRUPT
+                          : sqlite3_open_v2(path_.c_str(), &db_,
+                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db_, BusyTimeoutMs);
+            // Reading the header tells a file that is no database at all.
+            rc = queryText(db_, "PRAGMA user_version", version);
+        }
+        if (rc == SQLITE_OK && std::atoi(version.c_str()) > ProgressSchemaVersion) {
+            // A newer MELVANDA's file: read, never written.
+            closeDatabase();
+            if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db_, BusyTimeoutMs);
+                load();
+            }
+            closeDatabase();
+            {
+                std::lock_guard lock(mutex_);
+                state_ = State::ReadOnly;
+                queue_.clear();
+            }
+            report("the progress file " + path_ + " is of a newer MELVANDA (version " + version +
+                   "); it is left as it is, and this run's answers are not kept");
+            return false;
+        }
+        if (rc == SQLITE_OK) {
+            rc = exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+        }
+        // One step a transaction, the version read again inside it: a second MELVANDA may
+        // have taken the step meanwhile.
+        while (rc == SQLITE_OK) {
+            rc = exec(db_, "BEGIN IMMEDIATE");
+            if (rc != SQLITE_OK) {
+                break;
+            }
+            rc = queryText(db_, "PRAGMA user_version", version);
+            const int v = std::atoi(version.c_str());
+            if (rc == SQLITE_OK && v >= ProgressSchemaVersion) {
+                rc = exec(db_, "COMMIT");
+                break;
+            }
+            if (rc == SQLITE_OK) {
+                const std::string step =
+                    std::string(Migrations[v]) + "PRAGMA user_version=" + std::to_string(v + 1);
+                rc = exec(db_, step.c_str());
+            }
+            rc = rc == SQLITE_OK ? exec(db_, "COMMIT") : rc;
+            if (rc != SQLITE_OK) {
+                exec(db_, "ROLLBACK");
+            }
+        }
+        // Reading every answer finds damage deeper in the file, before anything is written.
+        if (rc == SQLITE_OK && !fileLoaded_) {
+            rc = load();
+        }
+        if (isDamage(rc) && attempt == 0) {
+            closeDatabase();
+            damaged_ = false;
+            const std::string aside = path_ + ".damaged-" + stamp();
+            std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
+            std::remove((path_ + "-shm").c_str());
+            if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+                report("the progress file " + path_ + " was damaged; it is now " + aside +
+                       ", and a new one is begun");
+                continue;
+            }
+            rc = SQLITE_CANTOPEN;
+        }
+        if (rc != SQLITE_OK) {
+            const std::string fault = sqlite3_errstr(rc);
+            closeDatabase();
+            if (lastFault_ != fault) {
+                lastFault_ = fault;
+                report(isBusy(rc) ? "the progress file " + path_ +
+                                        " is locked by another program (a second MELVANDA?); "
+                                        "answers are kept in memory and written when it is free"
+                                  : "cannot open the progress file " + path_ + " (" + fault +
+                                        "); answers are kept in memory and written when it can "
+                                        "be");
+            }
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+int SqliteStore::load() {
+    std::deque<AnswerRecord> answers;
+    std::vector<ExerciseRecord> exercises;
+    sqlite3_stmt* statement = nullptr;
+    int rc = SQLITE_OK;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT at_ms, time_ms, clef_range, key_entry, key_text, position,"
+                           " alteration, sign, midi, answered, is_right, source FROM answer"
+                           " ORDER BY rowid",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            AnswerRecord a;
+            a.whenMs = sqlite3_column_int64(statement, 0);
+            a.timeMs = sqlite3_column_int(statement, 1);
+            const int range = sqlite3_column_int(statement, 2);
+            const int entry = sqlite3_column_int(statement, 3);
+            const int position = sqlite3_column_int(statement, 5);
+            const int alteration = sqlite3_column_int(statement, 6);
+            const int sign = sqlite3_column_int(statement, 7);
+            const int midi = sqlite3_column_int(statement, 8);
+            const int answered = sqlite3_column_int(statement, 9);
+            const int source = sqlite3_column_int(statement, 11);
+            // A row no MELVANDA writes is passed over.
+            if (range < 0 || range > 3 || entry < KeySetting::typed ||
+                entry >= static_cast<int>(KeyEntries.size()) || position < -3 || position > 13 ||
+                alteration < -1 || alteration > 1 || sign < -1 || sign > 2 || midi < 0 ||
+                midi > 127 || answered < -1 || answered >= SoundNameEntries || source < 0 ||
+                source > 3) {
+                continue;
+            }
+            a.range = static_cast<std::int8_t>(range);
+            a.key.entry = entry;
+            if (entry == KeySetting::typed) {
+                const auto* text = sqlite3_column_text(statement, 4);
+                a.key.text = text ? reinterpret_cast<const char*>(text) : "";
+            }
+            a.position = static_cast<std::int8_t>(position);
+            a.alteration = static_cast<std::int8_t>(alteration);
+            a.sign = static_cast<DrawnSign>(sign);
+            a.midi = static_cast<std::int8_t>(midi);
+            a.answered = static_cast<std::int8_t>(answered);
+            a.right = sqlite3_column_int(statement, 10) != 0;
+            a.source = static_cast<AnswerSource>(source);
+            answers.push_back(std::move(a));
+        }
+    }
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    if (isDamage(rc)) {
+        return rc;
+    }
+    if (sqlite3_prepare_v2(db_, "SELECT at_ms, notes, wrong, time_ms FROM exercise ORDER BY rowid",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            exercises.push_back({sqlite3_column_int64(statement, 0),
+                                 sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2),
+                                 sqlite3_column_int(statement, 3)});
+        }
+    }
+    sqlite3_finalize(statement);
+    if (isDamage(rc)) {
+        return rc;
+    }
+
+    // What this run appended meanwhile comes after what the file kept, unless the pupil has
+    // cleared everything meanwhile: the file is cleared next. The window's thread waits for
+    // none of the file's answers, only for those it appended.
+    MemoryStore merged;
+    merged.assign(std::move(answers), std::move(exercises));
+    std::lock_guard lock(mutex_);
+    if (clears_ != 0) {
+        merged.clear();
+    }
+    memory_.forEachAnswer(Beginning, [&](const AnswerRecord& a) { merged.append(a); });
+    for (const ExerciseRecord& e : memory_.exercises()) {
+        merged.append(e);
+    }
+    memory_ = std::move(merged);
+    fileLoaded_ = true;
+    return SQLITE_OK;
+}
+
+bool SqliteStore::writeBatch() {
+    std::vector<Change> batch;
+    std::uint64_t clears = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const std::size_t n = std::min(queue_.size(), BatchSize);
+        batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        writing_ = true;
+        clears = clears_;
+    }
+    int rc = exec(db_, "BEGIN IMMEDIATE");
+    sqlite3_stmt* insertAnswer = nullptr;
+    sqlite3_stmt* insertExercise = nullptr;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db_,
+                                "INSERT INTO answer VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                -1, &insertAnswer, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db_, "INSERT INTO exercise VALUES (?, ?, ?, ?)", -1,
+                                &insertExercise, nullptr);
+    }
+    for (const Change& change : batch) {
+        if (rc != SQLITE_OK) {
+            break;
+        }
+        if (const auto* a = std::get_if<AnswerRecord>(&change)) {
+            sqlite3_stmt* s = insertAnswer;
+            sqlite3_bind_int64(s, 1, a->whenMs);
+            sqlite3_bind_int(s, 2, a->timeMs);
+            sqlite3_bind_int(s, 3, a->range);
+            sqlite3_bind_int(s, 4, a->key.entry);
+            if (a->key.entry == KeySetting::typed) {
+                sqlite3_bind_text(s, 5, a->key.text.data(), static_cast<int>(a->key.text.size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_null(s, 5);
+            }
+            sqlite3_bind_int(s, 6, a->position);
+            sqlite3_bind_int(s, 7, a->alteration);
+            sqlite3_bind_int(s, 8, static_cast<int>(a->sign));
+            sqlite3_bind_int(s, 9, a->midi);
+            sqlite3_bind_int(s, 10, a->answered);
+            sqlite3_bind_int(s, 11, a->right ? 1 : 0);
+            sqlite3_bind_int(s, 12, static_cast<int>(a->source));
+            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            sqlite3_reset(s);
+        } else if (const auto* e = std::get_if<ExerciseRecord>(&change)) {
+            sqlite3_stmt* s = insertExercise;
+            sqlite3_bind_int64(s, 1, e->whenMs);
+            sqlite3_bind_int(s, 2, e->notes);
+            sqlite3_bind_int(s, 3, e->wrong);
+            sqlite3_bind_int(s, 4, e->timeMs);
+            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            sqlite3_reset(s);
+        } else {
+            rc = exec(db_, "DELETE FROM answer; DELETE FROM exercise");
+        }
+    }
+    sqlite3_finalize(insertAnswer);
+    sqlite3_finalize(insertExercise);
+    if (rc == SQLITE_OK) {
+        rc = exec(db_, "COMMIT");
+    }
+    if (rc != SQLITE_OK) {
+        exec(db_, "ROLLBACK");
+    }
+    {
+        std::lock_guard lock(mutex_);
+        writing_ = false;
+        if (rc == SQLITE_OK) {
+            // Others only add at the back; a clear meanwhile emptied the queue and put itself
+            // first, and is written next, over this batch.
+            if (clears == clears_) {
+                queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                  batch.size(), queue_.size())));
+            }
+            state_ = State::Writing;
+            if (!lastFault_.empty()) {
+                lastFault_.clear();
+                reportLocked("the progress file " + path_ + " is written again");
+            }
+        } else {
+            state_ = State::Waiting;
+            const std::string fault = sqlite3_errstr(rc);
+            if (fault != lastFault_) {
+                lastFault_ = fault;
+                reportLocked(isBusy(rc)
+                                 ? "the progress file " + path_ +
+                                       " is locked by another program (a second "
+                                       "MELVANDA?); answers are kept in memory and "
+                                       "written when it is free"
+                                 : "cannot write to the progress file " + path_ + " (" + fault +
+                                       "); answers are kept in memory and written when "
+                                       "it can be");
+            }
+        }
+    }
+    idle_.notify_all();
+    if (isDamage(rc)) {
+        // Moved aside when it is opened again.
+        closeDatabase();
+        damaged_ = true;
+    }
+    return rc == SQLITE_OK;
+}
+
+void SqliteStore::run() {
+    const bool opened = open();
+    {
+        std::lock_guard lock(mutex_);
+        loaded_ = true;
+        if (opened) {
+            state_ = State::Writing;
+        } else if (state_ != State::ReadOnly) {
+            state_ = State::Waiting;
+        }
+    }
+    idle_.notify_all();
+    bool lastTry = false;
+    while (true) {
+        {
+            std::unique_lock lock(mutex_);
+            if (state_ == State::ReadOnly) {
+                wake_.wait(lock, [this] { return stopping_; });
+                break;
+            }
+            if (state_ == State::Writing) {
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            } else {
+                wake_.wait_for(lock, RetryDelay, [this] { return stopping_; });
+            }
+            if (stopping_) {
+                if (queue_.empty() || lastTry) {
+                    break;
+                }
+                lastTry = true;
+            }
+            if (queue_.empty()) {
+                continue;
+            }
+        }
+        if (!db_ && !open()) {
+            std::lock_guard lock(mutex_);
+            state_ = State::Waiting;
+            continue;
+        }
+        while (writeBatch() && pending() > 0) {
+        }
+    }
+    closeDatabase();
+    idle_.notify_all();
+}
+
+bool writeCsvFile(const ProgressStore& store, const std::string& path, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = std::strerror(errno);
+        return false;
+    }
+    writeCsv(store, [&](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
+    out.close();
+    if (!out) {
+        error = "could not write all of it";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace melvanda

@@ -1,0 +1,156 @@
+#include "progress/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include "panel/panel.h"
+#include "progress/csv.h"
+#include "progress/store.h"
+
+namespace melvanda {
+namespace {
+
+constexpr std::int64_t Day = 86'400'000;
+constexpr std::int64_t Hour = 3'600'000;
+constexpr std::int64_t Today = 20000;  // 4 October 2024
+constexpr int Offset = 60;             // Central European Time, minutes east of UTC
+constexpr std::int64_t Now = Today * Day + 10 * Hour;
+
+AnswerRecord answer(std::int64_t when, int position, bool right, int timeMs, KeySetting key = {}) {
+    AnswerRecord a;
+    a.whenMs = when;
+    a.range = 2;
+    a.position = static_cast<std::int8_t>(position);
+    a.midi = static_cast<std::int8_t>(midiOf(a.note()));
+    a.right = right;
+    a.timeMs = timeMs;
+    a.key = std::move(key);
+    return a;
+}
+
+TEST(Statistics, PeriodsCountLocalDays) {
+    MemoryStore store;
+    // UTC times; an hour east of UTC, 23:30 is already the next day.
+    for (const auto& [when, right, ms] : std::vector<std::tuple<std::int64_t, bool, int>>{
+             {Today * Day + Hour / 2, true, 1000},                     // today 01:30
+             {(Today - 1) * Day + 23 * Hour + Hour / 2, false, 3000},  // today 00:30
+             {(Today - 1) * Day + 22 * Hour + Hour / 2, true, 500},    // yesterday 23:30
+             {(Today - 6) * Day + 12 * Hour, true, 700},
+             {(Today - 7) * Day + 23 * Hour + Hour / 2, true, 900},  // six days ago 00:30
+             {(Today - 7) * Day + 12 * Hour, false, 4000},
+             {(Today - 29) * Day + 12 * Hour, true, 800},
+             {(Today - 30) * Day + 12 * Hour, true, 600}}) {
+        store.append(answer(when, 3, right, ms));
+    }
+    struct Case {
+        Period period;
+        int answers, misses, medianMs;
+        std::int64_t firstDay;
+        std::vector<std::int64_t> days;
+    };
+    for (const Case& c :
+         std::vector<Case>{{Period::Today, 2, 1, 2000, Today, {Today}},
+                           {Period::LastWeek, 5, 1, 900, Today - 6, {Today - 6, Today - 1, Today}},
+                           {Period::LastMonth,
+                            7,
+                            2,
+                            900,
+                            Today - 29,
+                            {Today - 29, Today - 7, Today - 6, Today - 1, Today}},
+                           {Period::All,
+                            8,
+                            2,
+                            850,
+                            Today - 30,
+                            {Today - 30, Today - 29, Today - 7, Today - 6, Today - 1, Today}}}) {
+        const Statistics s = summarise(store, c.period, Now, Offset, 2);
+        SCOPED_TRACE(std::string(periodName(c.period)));
+        EXPECT_EQ(s.answers, c.answers);
+        EXPECT_EQ(s.misses, c.misses);
+        EXPECT_EQ(s.medianMs, c.medianMs);
+        EXPECT_EQ(s.firstDay, c.firstDay);
+        EXPECT_EQ(s.lastDay, Today);
+        std::vector<std::int64_t> days;
+        for (const DayStats& d : s.days) {
+            days.push_back(d.day);
+        }
+        EXPECT_EQ(days, c.days);
+    }
+    const Statistics today = summarise(store, Period::Today, Now, Offset, 2);
+    ASSERT_EQ(today.days.size(), 1U);
+    EXPECT_EQ(today.days[0].right, 1);
+    EXPECT_EQ(today.days[0].medianMs, 2000);
+    // The bass clef's notes are another clef's: none of these.
+    EXPECT_TRUE(summarise(store, Period::All, Now, Offset, 3).notes.empty());
+    EXPECT_EQ(dateOfDay(Today).day, 4);
+    EXPECT_EQ(dateOfDay(19782).month, 2);  // 29 February 2024
+    EXPECT_EQ(dateOfDay(19782).day, 29);
+}
+
+TEST(Statistics, NotesSettingsAndTheHardestNamedAsThePanelNamesThem) {
+    MemoryStore store;
+    const KeySetting typed{KeySetting::typed, "g-dur"};
+    auto add = [&](int position, int alteration, int right, int wrong, int ms, KeySetting key) {
+        for (int i = 0; i < right + wrong; ++i) {
+            AnswerRecord a = answer(Now - Hour + i, position, i >= wrong, ms, key);
+            a.alteration = static_cast<std::int8_t>(alteration);
+            a.midi = static_cast<std::int8_t>(midiOf(a.note()));
+            store.append(a);
+        }
+    };
+    add(5, 0, 20, 0, 1000, {});     // H2, typical
+    add(8, 1, 2, 2, 1000, {});      // F sharp: half wrong
+    add(4, -1, 3, 0, 4000, typed);  // C flat, slow
+    add(2, 1, 1, 1, 1000, typed);   // too few answers to be called hard
+    add(1, 0, 3, 0, 900, typed);    // easy
+    const Statistics s = summarise(store, Period::All, Now, Offset, 2);
+    ASSERT_EQ(s.hardest.size(), 2U);
+    EXPECT_EQ(panelNameOf(s.hardest[0].note), "H2 (noterad Cess3)");
+    EXPECT_DOUBLE_EQ(s.hardest[0].difficulty, 7.0);  // four times the typical second
+    EXPECT_EQ(s.hardest[0].medianMs, 4000);
+    EXPECT_EQ(panelNameOf(s.hardest[1].note), "Fiss2");
+    EXPECT_DOUBLE_EQ(s.hardest[1].difficulty, 4.0);  // half wrong
+    ASSERT_EQ(s.notes.size(), 5U);
+    EXPECT_EQ(s.notes.front().note.position, 8);  // lowest pitch first
+    ASSERT_EQ(s.settings.size(), 2U);
+    EXPECT_EQ(s.settings[0].answers, 24);
+    EXPECT_EQ(s.settings[1].key, typed);
+    EXPECT_EQ(s.settings[1].answers, 8);
+    EXPECT_EQ(s.settings[1].misses, 1);
+    // The keyboard counts by pitch: C flat is H's key.
+    int hKey = 0;
+    for (const KeyStats& k : s.keys) {
+        hKey += k.midi == 71 ? k.answers : 0;
+    }
+    EXPECT_EQ(hKey, 23);
+    for (const auto& [note, name] : std::vector<std::pair<StaffNote, std::string>>{
+             {{Clef::Treble, 2, 1}, "F3 (noterad Eiss3)"},
+             {{Clef::Bass, 0, -1}, "Aiss1 (noterad B1)"},
+             {{Clef::Bass, 13, 0}, "C0"},
+             {{Clef::Treble, -3, 1}, "Ciss4"}}) {
+        EXPECT_EQ(panelNameOf(note), name);
+    }
+}
+
+TEST(Statistics, CsvHasAHeaderAndOneRowPerAnswer) {
+    MemoryStore store;
+    AnswerRecord a = answer(1796751903125, 8, false, 1234, {KeySetting::typed, "G-dur, \"typ\""});
+    a.alteration = 1;
+    a.midi = static_cast<std::int8_t>(midiOf(a.note()));
+    a.sign = DrawnSign::Sharp;
+    a.answered = static_cast<std::int8_t>(soundEntryOf(keyOfMidiNote(65)));
+    a.source = AnswerSource::Midi;
+    store.append(a);
+    store.append(answer(0, 5, true, 800, {RandomAccidentalsEntry, {}}));
+    std::string csv;
+    writeCsv(store, [&](std::string_view piece) { csv += piece; });
+    EXPECT_EQ(csv,
+              "tid,klav och omfång,tonart,notposition,förtecken,ton,midi-ton,svarad tangent,rätt,"
+              "svarstid (ms),svarssätt\r\n"
+              "1970-01-01T00:00:00.000Z,\"Diskant, Stort omfång (A - C)\",Tillfälliga förtecken,"
+              "5,,H2,71,C0,ja,800,mus\r\n"
+              "2026-12-08T17:45:03.125Z,\"Diskant, Stort omfång (A - C)\","
+              "\"G-dur, \"\"typ\"\"\",8,#,Fiss2,66,F2,nej,1234,MIDI\r\n");
+}
+
+}  // namespace
+}  // namespace melvanda

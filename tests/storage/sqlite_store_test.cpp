@@ -1,0 +1,275 @@
+#include "storage/sqlite_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace melvanda {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+AnswerRecord numbered(std::int64_t i) {
+    AnswerRecord a;
+    a.whenMs = i;
+    a.range = static_cast<std::int8_t>(i % 4);
+    a.position = static_cast<std::int8_t>(i % 17 - 3);
+    a.alteration = static_cast<std::int8_t>(i % 3 - 1);
+    a.midi = 60;
+    a.answered = static_cast<std::int8_t>(i % 59 == 29 ? -1 : i % 59);
+    a.right = i % 2 == 0;
+    a.timeMs = static_cast<std::int32_t>(i * 7 % 5000);
+    a.source = static_cast<AnswerSource>(i % 4);
+    a.key = i % 5 == 0 ? KeySetting{KeySetting::typed, "Ess-dur " + std::to_string(i)}
+                       : KeySetting{static_cast<int>(i % 14), {}};
+    return a;
+}
+
+std::vector<std::int64_t> keptTimes(const std::string& path) {
+    SqliteStore store(path);
+    std::vector<std::int64_t> times;
+    store.forEachAnswer(Beginning, [&](const AnswerRecord& a) { times.push_back(a.whenMs); });
+    return times;
+}
+
+std::string pragma(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string result = "(none)";
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    return result;
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool said(SqliteStore& store, std::string_view words) {
+    for (const std::string& m : store.takeMessages()) {
+        if (m.find(words) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class SqliteStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/melvanda-store-XXXXXX";
+        dir_ = mkdtemp(name);
+        // Searchable by the unprivileged user a test may become.
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+        path_ = (dir_ / "melvanda" / "progress.sqlite3").string();
+    }
+    void TearDown() override {
+        fs::permissions(dir_ / "melvanda", fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(SqliteStoreTest, KeepsEverythingInAPrivateFolderUntilCleared) {
+    setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    EXPECT_EQ(defaultProgressPath(), path_);
+    const ExerciseRecord exercise{42, 10, 3, 47250};
+    {
+        SqliteStore store(path_);
+        for (int i = 0; i < 300; ++i) {
+            store.append(numbered(i));
+        }
+        store.append(exercise);
+        ASSERT_TRUE(store.flush(10s));
+    }
+    EXPECT_EQ(fs::status(path_).permissions() == fs::perms::none, false);
+    EXPECT_EQ(fs::status(dir_ / "melvanda").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "1");
+    EXPECT_EQ(pragma(path_, "PRAGMA journal_mode"), "wal");
+    SqliteStore store(path_);
+    const std::vector<AnswerRecord> kept = store.answers();
+    ASSERT_EQ(kept.size(), 300U);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(kept[static_cast<std::size_t>(i)], numbered(i)) << i;
+    }
+    EXPECT_EQ(store.exercises(), std::vector<ExerciseRecord>{exercise});
+    store.clear();
+    store.append(numbered(7));
+    ASSERT_TRUE(store.flush(10s));
+    EXPECT_EQ(keptTimes(path_), std::vector<std::int64_t>{7});
+}
+
+TEST_F(SqliteStoreTest, AKillWhileWritingLosesAtMostTheLastSecondAndNothingKept) {
+    auto* appended = static_cast<std::atomic<std::int64_t>*>(
+        mmap(nullptr, sizeof(std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
+             MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    new (appended) std::atomic<std::int64_t>(0);
+    const pid_t child = fork();
+    if (child == 0) {
+        SqliteStore store(path_);
+        for (std::int64_t i = 0;; ++i) {
+            store.append(numbered(i));
+            appended->store(i + 1);
+            if (i % 20 == 0) {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+    }
+    std::this_thread::sleep_for(1500ms);
+    const std::int64_t secondBefore = appended->load();
+    std::this_thread::sleep_for(1000ms);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    munmap(appended, sizeof(std::atomic<std::int64_t>));
+
+    EXPECT_EQ(pragma(path_, "PRAGMA integrity_check"), "ok");
+    const std::vector<std::int64_t> times = keptTimes(path_);
+    ASSERT_GE(static_cast<std::int64_t>(times.size()), secondBefore);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        ASSERT_EQ(times[i], static_cast<std::int64_t>(i));  // whole transactions, in order
+    }
+}
+
+TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndANewOneBegun) {
+    fs::create_directories(fs::path(path_).parent_path());
+    const std::string garbage(8192, 'x');
+    std::ofstream(path_, std::ios::binary) << garbage;
+    {
+        SqliteStore store(path_);
+        store.append(numbered(1));
+        ASSERT_TRUE(store.flush(10s));
+        EXPECT_TRUE(said(store, "was damaged"));
+    }
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(path_).parent_path())) {
+        if (entry.path().filename().string().starts_with("progress.sqlite3.damaged-")) {
+            ++aside;
+            EXPECT_EQ(contents(entry.path()), garbage);
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(keptTimes(path_), std::vector<std::int64_t>{1});
+}
+
+TEST_F(SqliteStoreTest, ANewerProgramsFileIsReadAndLeftUntouched) {
+    fs::create_directories(fs::path(path_).parent_path());
+    {
+        SqliteStore store(path_);
+        store.append(numbered(1));
+        ASSERT_TRUE(store.flush(10s));
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA user_version=9", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    const std::string before = contents(path_);
+    {
+        SqliteStore store(path_);
+        store.append(numbered(2));
+        ASSERT_TRUE(store.flush(10s));
+        EXPECT_EQ(store.state(), SqliteStore::State::ReadOnly);
+        EXPECT_TRUE(said(store, "newer MELVANDA (version 9)"));
+        // Practice goes on: this run's answers are shown with the file's.
+        EXPECT_EQ(store.answers().size(), 2U);
+    }
+    EXPECT_EQ(contents(path_), before);
+}
+
+TEST_F(SqliteStoreTest, AnUnwritableFolderKeepsAnswersInMemoryUntilItCanBeWritten) {
+    const fs::path folder = fs::path(path_).parent_path();
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    // Root writes anywhere: the folder then belongs to nobody, and so does the writer.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(10);
+        }
+        SqliteStore store(path_);
+        store.append(numbered(5));
+        const bool waited = !store.flush(1500ms) && store.state() == SqliteStore::State::Waiting;
+        const bool toldOnce = said(store, "cannot open the progress file") && !said(store, "");
+        const bool inMemory = store.answers().size() == 1;
+        fs::permissions(folder, fs::perms::owner_all);
+        const bool written = store.flush(10s) && said(store, "is written again");
+        _exit(waited ? toldOnce ? inMemory ? written ? 0 : 4 : 3 : 2 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not waiting, 2 not told, 3 lost, 4 never written";
+    EXPECT_EQ(keptTimes(path_), std::vector<std::int64_t>{5});
+}
+
+TEST_F(SqliteStoreTest, AFileLockedLongerThanTheBusyTimeoutIsWrittenWhenFree) {
+    fs::create_directories(fs::path(path_).parent_path());
+    SqliteStore store(path_);
+    ASSERT_TRUE(store.flush(10s));
+    sqlite3* other = nullptr;
+    sqlite3_open(path_.c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.append(numbered(3));
+    EXPECT_FALSE(store.flush(3s));
+    EXPECT_EQ(store.state(), SqliteStore::State::Waiting);
+    EXPECT_TRUE(said(store, "is locked by another program"));
+    EXPECT_EQ(store.answers().size(), 1U);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(store.flush(10s));
+    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "1");
+}
+
+TEST_F(SqliteStoreTest, TwoProgramsWritingAtOnceBothKeepTheirAnswers) {
+    fs::create_directories(fs::path(path_).parent_path());
+    auto write = [&](std::int64_t parity) {
+        SqliteStore store(path_);
+        for (std::int64_t i = parity; i < 1000; i += 2) {
+            store.append(numbered(i));
+            if (i % 10 < 2) {
+                store.flush(10s);
+            }
+        }
+        return store.flush(20s);
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(write(1) ? 0 : 1);
+    }
+    EXPECT_TRUE(write(0));
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::int64_t> times = keptTimes(path_);
+    std::sort(times.begin(), times.end());
+    ASSERT_EQ(times.size(), 1000U);
+    EXPECT_EQ(times.back(), 999);
+}
+
+}  // namespace
+}  // namespace melvanda
