@@ -1,7 +1,7 @@
-// The window on the screen it is shown on. A desktop browser, or a touch screen where the whole
-// answer panel gives a finger keys of 44 CSS pixels, shows the window as laid out, scaled down
-// uniformly when the browser is smaller (and up to the screen on such a touch screen). A
-// smaller touch screen gets, in landscape, the touch layout: the staff and the answer panel as
+// The window on the screen it is shown on. A desktop browser, or a phone or tablet where the
+// whole answer panel gives a finger keys of 44 CSS pixels, shows the window as laid out, scaled
+// down uniformly when the browser is smaller (and up to the screen on such a tablet). A
+// smaller phone or tablet gets, in landscape, the touch layout: the staff and the answer panel as
 // large as the screen allows, the panel showing only the keys the chosen range can ask for and
 // a neighbour on each side, the start button and the counts beside the staff, the other
 // settings behind a button; in portrait, the whole window scaled and a line asking to turn the
@@ -9,7 +9,7 @@
 //
 // The screen's size is the layout viewport's as the page sees it without the window: a mobile
 // browser widens `innerWidth` to the 790 pixels of the window, the document element's client
-// size and the visual viewport do not.
+// size does not.
 
 import {program} from './bridge.js';
 import {setScales} from './paint.js';
@@ -45,22 +45,30 @@ const Picture2 = $('Picture2');
 const panelCanvas = Picture2.querySelector('canvas');
 const settingsButton = $('cmdSettings');
 const turnHint = $('turnHint');
+const keyList = $('cboTonartList');
 const rangeButtons = [0, 1, 2, 3].map((i) => $('Option1_' + i).querySelector('input'));
 const placed = [frm, client, menubar, staffCanvas, Picture1, Picture2, panelCanvas,
-  ...Object.keys(ColumnPlaces).map($), ...Object.keys(SettingsPlaces).map($)];
+  keyList, ...Object.keys(ColumnPlaces).map($), ...Object.keys(SettingsPlaces).map($)];
 const laidOut = new Map(placed.map((e) => [e, e.getAttribute('style') || '']));
 
 let layout = '';
 let key = '';
 let settingsOpen = false;
 
-export function screenSize() {
+// Not the visual viewport's: that one shrinks under a pinch zoom and the on-screen keyboard, which
+// should not lay the window out again.
+function screenSize() {
   const root = document.documentElement;
-  const view = window.visualViewport;
-  return {
-    width: Math.min(root.clientWidth || window.innerWidth, view ? view.width : Infinity),
-    height: Math.min(root.clientHeight || window.innerHeight, view ? view.height : Infinity),
-  };
+  return {width: root.clientWidth || window.innerWidth, height: root.clientHeight || window.innerHeight};
+}
+
+// A phone's or tablet's browser fills the screen across (in either orientation, whatever the
+// system reports as the screen's width); a browser window on a desktop's touch screen need not,
+// and keeps the window as laid out.
+function fillsScreen(width, height) {
+  const long = Math.max(screen.width, screen.height);
+  const short = Math.min(screen.width, screen.height);
+  return width >= 0.85 * (width >= height ? long : short);
 }
 
 function restore() {
@@ -103,18 +111,19 @@ function touchLayout(width, height) {
     program.panelView(left, right, width, panelHeight - 4);
   }
 
-  const c = Math.min(1, top / Column.height);
+  const c = Math.min(1.5, top / Column.height);
   const columnLeft = width - Column.width * c;
   for (const [name, [x, y, w, h]] of Object.entries(ColumnPlaces)) {
     place($(name), columnLeft + x * c, y * c, c, w === undefined ? null : w,
         h === undefined ? null : h);
   }
-  const lamp = 43 + 8;
-  const s = Math.min(top / Staff.height, (columnLeft - lamp) / Staff.width);
-  const staffLeft = (columnLeft - lamp - Staff.width * s) / 2;
+  // The staff with the lamp beside its right end, as in the window.
+  const lamp = 51;
+  const s = Math.min(top / Staff.height, (columnLeft - 8) / (Staff.width + lamp));
+  const staffLeft = (columnLeft - (Staff.width + lamp) * s) / 2;
   const staffTop = (top - Staff.height * s) / 2;
   place(staffCanvas, staffLeft - Staff.left * s, staffTop - Staff.top * s, s);
-  place(Picture1, staffLeft + Staff.width * s + 4, (top - 113 * s) / 2, s);
+  place(Picture1, staffLeft + (Staff.width + 4) * s, (top - 113 * s) / 2, s);
   setScales(s, 1, Math.min(1, (panelHeight - 4) / PanelTextHeight));
 
   // The settings lie over the staff while they are open, as large as its place allows.
@@ -125,13 +134,19 @@ function touchLayout(width, height) {
   for (const [name, [x, y]] of Object.entries(SettingsPlaces)) {
     place($(name), 8 + x * q, 22 + y * q, q);
   }
+  // The key list drops down to the screen's bottom edge and scrolls from there.
+  // (Both may be hidden now: their places are read from their styles.)
+  const listTop = 22 + (parseFloat(keyList.parentElement.style.top) +
+      parseFloat(getComputedStyle(keyList).top)) * q;
+  keyList.style.maxHeight = `${(height - listTop) / q - 4}px`;
+  keyList.style.overflowY = 'auto';
 }
 
 export function fitToWindow() {
   const {width, height} = screenSize();
   const fit = Math.min(width / WindowWidth, height / WindowHeight);
-  const coarse = matchMedia('(pointer: coarse)').matches;
-  const next = !coarse || PanelKeyWidth * fit >= FingerWidth ? 'full'
+  const touchDevice = matchMedia('(pointer: coarse)').matches && fillsScreen(width, height);
+  const next = !touchDevice || PanelKeyWidth * fit >= FingerWidth ? 'full'
     : width >= height ? 'touch' : 'portrait';
   const bound = typeof program.panelView === 'function';
   const nextKey = [next, width, height, settingsOpen, bound,
@@ -154,7 +169,7 @@ export function fitToWindow() {
   if (wasTouch && typeof program.panelView === 'function') {
     program.panelView(0, 0, 0, 0);
   }
-  let scale = coarse ? fit : Math.min(1, fit);
+  let scale = touchDevice ? fit : Math.min(1, fit);
   if (layout === 'portrait') {
     const hint = turnHint.offsetHeight;
     scale = Math.min(width / WindowWidth, (height - hint) / WindowHeight);
@@ -173,6 +188,3 @@ for (const button of rangeButtons) {
 }
 window.addEventListener('resize', fitToWindow);
 window.addEventListener('orientationchange', fitToWindow);
-if (window.visualViewport) {
-  window.visualViewport.addEventListener('resize', fitToWindow);
-}

@@ -18,11 +18,12 @@ async function openMobile(width, height, dpr) {
 }
 
 // What is on the screen: the layout, whether the page scrolls, and every control shown whose box
-// leaves the screen; the answer panel's drawing area.
+// leaves the screen (the staff's canvas is larger than the staff: the client area clips it); the
+// answer panel's drawing area.
 const screen = (page) => page.evaluate(() => {
   const root = document.documentElement;
   const shown = [...document.querySelectorAll('#frmMain [id], #cmdSettings, #turnHint')]
-      .filter((e) => e.getClientRects().length > 0 && e.closest('[hidden], .popup') === null);
+      .filter((e) => e.id !== 'staff' && e.getClientRects().length > 0 && !e.closest('[hidden], .popup'));
   const outside = shown.filter((e) => {
     const r = e.getBoundingClientRect();
     return r.left < -3 || r.top < -0.5 || r.right > innerWidth + 3 || r.bottom > innerHeight + 0.5;
@@ -66,12 +67,14 @@ test('turning the phone changes the layout and keeps the whole window on the scr
 });
 
 // Taps a key on a panel that shows panel units `left` to 29.1.
-async function tapKey(page, panel, left, whiteKey, blackKey) {
+async function tapKey(page, panel, left, whiteKey, blackKey, settle = true) {
   const perUnit = panel.width / (29.1 - left);
   const p = pointIn({...panel, left: panel.left - left * perUnit, width: 29.1 * perUnit},
       keyUnits(whiteKey, blackKey).x, keyUnits(whiteKey, blackKey).y);
   await page.touchscreen.tap(p.x, p.y);
-  await settled(page);
+  if (settle) {
+    await settled(page);
+  }
 }
 
 for (const [width, height, dpr, left] of [[844, 390, 3, 10], [390, 844, 2, 0]]) {
@@ -98,7 +101,7 @@ for (const [width, height, dpr, left] of [[844, 390, 3, 10], [390, 844, 2, 0]]) 
     assert.equal((await state(page)).wrong, 1);
     for (let note = 0; note < 3; ++note) {
       const s = await state(page);
-      await tapKey(page, panel, left, s.whiteKey, s.blackKey);
+      await tapKey(page, panel, left, s.whiteKey, s.blackKey, note < 2);
     }
     await page.waitForFunction(() => document.querySelector('dialog').open);
     assert.match(await page.$eval('dialog .text', (e) => e.textContent), /^Antal fel = 1\nTid =/);
