@@ -11,7 +11,8 @@ import {controls} from './js/controls.js';
 import {messageBox} from './js/dialogs.js';
 import {forgetHeldInput, replay} from './js/input.js';
 import {addKeyEntry} from './js/keylist.js';
-import {fitToWindow, invalidate, loadPicture, paintDirty, panelCanvas, pictureSize, primitives} from './js/paint.js';
+import {fitToWindow} from './js/fit.js';
+import {invalidate, loadPicture, paintDirty, panelCanvas, pictureSize, primitives} from './js/paint.js';
 import {sound} from './js/sound.js';
 
 const Picture2 = document.getElementById('Picture2');
@@ -66,6 +67,8 @@ async function start() {
     loadPicture('F-Klav.gif'),
   ]);
   bind(module);
+  // The touch layout's panel shows the keys of the range: that needs the program.
+  fitToWindow();
   performance.mark('melvanda-module');
   // Form_Load: the window is on screen; it draws the staff with the treble clef and the range's
   // end notes, the answer panel, fills the key list and gives the start button the focus.

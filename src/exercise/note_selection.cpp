@@ -1,5 +1,6 @@
 #include "exercise/note_selection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "exercise/answer.h"
@@ -158,6 +159,47 @@ NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Cle
                       std::string_view keyText, const NoteWeights* weights) {
     return weights ? chooseWeighted(random, previousNote, rangeSize, clef, keyText, *weights)
                    : chooseNote(random, previousNote, rangeSize, clef, keyText);
+}
+
+namespace {
+
+// Numbers that make chooseNote draw a chosen position and sign. A note redrawn because it lies
+// off the keyboard gets the range's lowest position and the middle sign roll instead: a note the
+// range can ask for too, so it widens nothing.
+class ScriptedRandom final : public RandomSource {
+  public:
+    ScriptedRandom(int draw, int rangeSize, int sign)
+        : first_((draw - 0.5) / rangeSize), second_((sign + 1.5) / 3), fallback_(0.5 / rangeSize) {}
+    double next() override {
+        ++calls_;
+        return calls_ == 1 ? first_ : calls_ == 2 ? second_ : calls_ % 2 ? fallback_ : 0.5;
+    }
+    void reseed() override {}
+
+  private:
+    double first_, second_, fallback_;
+    int calls_ = 0;
+};
+
+}  // namespace
+
+WhiteKeySpan answerKeySpan(int rangeSize, Clef clef) {
+    WhiteKeySpan span{WhiteKeys + 1, 0};
+    for (const std::string_view keyText : KeyEntries) {
+        for (int draw = 1; draw <= rangeSize; ++draw) {
+            for (int sign = -1; sign <= 1; ++sign) {
+                ScriptedRandom random(draw, rangeSize, sign);
+                const NoteState answer =
+                    chooseNote(random, lowestPosition(rangeSize) - 1, rangeSize, clef, keyText)
+                        .answer;
+                const ClickedKey key = expectedKey(answer, clef);
+                const bool black = key.blackKey != ClickedKey::noBlackKey;
+                span.first = std::min(span.first, black ? key.blackKey : key.whiteKey);
+                span.last = std::max(span.last, black ? key.blackKey + 1 : key.whiteKey);
+            }
+        }
+    }
+    return span;
 }
 
 NoteChoice Rita_Not(Staff& staff, RandomSource& random, NoteState& state, std::string_view keyText,

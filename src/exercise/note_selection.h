@@ -73,6 +73,16 @@ NoteChoice chooseNote(RandomSource& random, int previousNote, int rangeSize, Cle
 // Whether the keyboard of 29 white keys has the key that answers `answer` in `clef`.
 bool answerOnKeyboard(const NoteState& answer, Clef clef);
 
+// The white keys (1-based, first..last) under every answer a range can ask for in any key of the
+// key list: a black key counts with the white keys on both sides of it, so `last` is 30 where
+// the top C's C sharp can be asked for.
+struct WhiteKeySpan {
+    int first = 0;
+    int last = 0;
+    friend bool operator==(const WhiteKeySpan&, const WhiteKeySpan&) = default;
+};
+WhiteKeySpan answerKeySpan(int rangeSize, Clef clef);
+
 // The next exercise note: redraws the staff with the key signature, draws the chosen note with
 // its sign or natural sign, and leaves its expected answer in `state`.
 NoteChoice Rita_Not(Staff& staff, RandomSource& random, NoteState& state, std::string_view keyText,

@@ -19,6 +19,29 @@ int length(std::string_view text) {
 WebCanvas::WebCanvas(int id, double width, double height)
     : id_(id), width_(width), height_(height) {}
 
+void WebCanvas::setView(double left, double right, double width, double height) {
+    viewLeft_ = left;
+    viewRight_ = right;
+    width_ = width;
+    height_ = height;
+}
+
+// A view is the whole scale's drawing area widened and moved left, so that its window of user
+// units falls on the canvas: the core's drawing and the hit test see one larger panel.
+DisplayList::Area WebCanvas::drawingAreaInPixels() const {
+    const double span = scaleBottomRight().x - scaleTopLeft().x;
+    if (viewLeft_ == viewRight_ || twipScale() || span == 0) {
+        return {0, 0, width_, height_};
+    }
+    const double pixelsPerUnit = width_ / (viewRight_ - viewLeft_);
+    return {-(viewLeft_ - scaleTopLeft().x) * pixelsPerUnit, 0, span * pixelsPerUnit, height_};
+}
+
+Point WebCanvas::userPoint(double x, double y) const {
+    const Area area = drawingAreaInPixels();
+    return toUser({x - area.left, y - area.top}, area.width, area.height);
+}
+
 void WebCanvas::changed() {
     if (!invalid_) {
         invalid_ = true;

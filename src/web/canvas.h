@@ -17,17 +17,24 @@ class WebCanvas final : public DisplayList {
     // Replays the picture and every primitive onto the page's canvas.
     void paint();
 
-    // CSS pixels of the drawing area to user units, with the scale now in force.
-    Point userPoint(double x, double y) const { return toUser({x, y}, width_, height_); }
+    // Shows only the user units from `left` to `right` across, stretched over a drawing area
+    // of `width` x `height` CSS pixels; left == right shows the whole width of the scale again.
+    // Takes effect for what is drawn afterwards.
+    void setView(double left, double right, double width, double height);
+
+    // CSS pixels of the drawing area to user units, with the scale and view now in force.
+    Point userPoint(double x, double y) const;
 
   protected:
-    Area drawingAreaInPixels() const override { return {0, 0, width_, height_}; }
+    Area drawingAreaInPixels() const override;
     void changed() override;
 
   private:
     int id_;
     double width_;
     double height_;
+    double viewLeft_ = 0;
+    double viewRight_ = 0;
     bool invalid_ = false;
 };
 

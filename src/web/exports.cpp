@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "exercise/answer.h"
+#include "exercise/note_selection.h"
+#include "exercise/session.h"
 #include "sound/clip.h"
 #include "web/page.h"
 #include "web/window.h"
@@ -68,6 +70,19 @@ EMSCRIPTEN_KEEPALIVE int melvanda_busy() {
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_paint(int canvas) {
     window().paint(canvas);
+}
+// The touch layout's answer panel: panel units `left` to `right` on `width` x `height` CSS
+// pixels; left == right for the whole panel.
+EMSCRIPTEN_KEEPALIVE void melvanda_panel_view(double left, double right, double width,
+                                              double height) {
+    window().setPanelView(left, right, width, height);
+}
+// The white keys under every answer range button `range` (0..3) can ask for: first << 8 | last.
+EMSCRIPTEN_KEEPALIVE int melvanda_answer_span(int range) {
+    const melvanda::WhiteKeySpan span = melvanda::answerKeySpan(
+        melvanda::isSmallRange(range) ? melvanda::SmallRangeSize : melvanda::LargeRangeSize,
+        melvanda::clefOfRange(range));
+    return span.first << 8 | span.last;
 }
 
 // A recording decoded by the browser (interleaved samples at the page's rate) made a key sound

@@ -39,13 +39,20 @@ std::string controlText(Control control) {
         [control](char* buffer, int capacity) { return page_text(control, buffer, capacity); });
 }
 
+double panelWidth() {
+    return pixels(control("Picture2").place).width - 2 * PanelBorder;
+}
+
+double panelHeight() {
+    return pixels(control("Picture2").place).height - 2 * PanelBorder;
+}
+
 }  // namespace
 
 WebWindow::WebWindow()
     : window_(StaffCanvas, double(ClientWidthTwips) / TwipsPerPixel,
               double(ClientHeightTwips) / TwipsPerPixel),
-      Picture2(PanelCanvas, pixels(control("Picture2").place).width - 2 * PanelBorder,
-               pixels(control("Picture2").place).height - 2 * PanelBorder),
+      Picture2(PanelCanvas, panelWidth(), panelHeight()),
       form_(window_, Picture2, FormPorts{random_, clock_, sound_, pump_, messages_, pictures_},
             static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {}
 
@@ -108,6 +115,15 @@ Point WebWindow::panelPoint(double x, double y) const {
 
 void WebWindow::replayHeldEvent(int event) {
     page_replay(event);
+}
+
+void WebWindow::setPanelView(double left, double right, double width, double height) {
+    if (left == right) {
+        width = panelWidth();
+        height = panelHeight();
+    }
+    Picture2.setView(left, right, width, height);
+    form_.optVisa_Click(controls().displayMode);
 }
 
 void WebWindow::paint(int canvas) {

@@ -24,6 +24,10 @@ class WebWindow final : private FormSkin {
 
     Form& form() { return form_; }
     void paint(int canvas);
+    // The answer panel shows panel units `left` to `right` on a drawing area of `width` x
+    // `height` CSS pixels (left == right: the whole panel on its drawing area of the layout), and
+    // is drawn again in its turn.
+    void setPanelView(double left, double right, double width, double height);
 
   private:
     ControlState controls() const override;

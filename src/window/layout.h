@@ -76,6 +76,12 @@ const ControlSpec& control(std::string_view name);
 // The drawing surface under the controls: the staff, its clef picture and the notes.
 inline constexpr std::string_view StaffAccessibleName = "Notsystem";
 
+// The page's touch layout, which a touch screen too small for the whole answer panel gets (the
+// desktop window has none): the button that opens the settings, and the line that asks for
+// landscape where the page shows the whole window in portrait.
+inline constexpr std::string_view SettingsButtonCaption = "Inställningar";
+inline constexpr std::string_view TurnDeviceHint = "Vrid skärmen för större tangenter";
+
 // What a menu entry does.
 enum class MenuCommand { Avsluta, Instruktioner, Om };
 

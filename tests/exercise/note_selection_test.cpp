@@ -421,5 +421,15 @@ TEST_F(RitaNotTest, DrawsStaffNoteAndNaturalSignAndKeepsTheAnswer) {
     EXPECT_GT(withSign, window.ops().size()) << "the sharp sign is drawn";
 }
 
+// The ends: a flat on the lowest line or ledger line, a sharp on the highest; the bass's lowest C
+// has no flat on the keyboard and its top E sharp is answered by the F above.
+TEST(AnswerKeySpan, CoversEveryAnswerOfTheRangeInAnyKey) {
+    const std::array<WhiteKeySpan, 4> expected{{{16, 26}, {4, 14}, {12, 30}, {1, 18}}};
+    for (std::size_t i = 0; i < Ranges.size(); ++i) {
+        const Range& r = Ranges[i];
+        EXPECT_EQ(answerKeySpan(r.rangeSize, r.clef), expected[i]) << r.name;
+    }
+}
+
 }  // namespace
 }  // namespace melvanda

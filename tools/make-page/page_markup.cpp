@@ -190,11 +190,18 @@ std::string controlsMarkup() {
     return out;
 }
 
+std::string touchMarkup() {
+    return "<button type=\"button\" id=\"cmdSettings\" aria-expanded=\"false\" hidden>" +
+           escaped(SettingsButtonCaption) + "</button>\n<p id=\"turnHint\" hidden>" +
+           escaped(TurnDeviceHint) + "</p>\n";
+}
+
 std::string pageFromTemplate(std::string_view pageTemplate) {
     std::string page(pageTemplate);
     replace(page, "@TITLE@", escaped(ProgramTitle));
     replace(page, "<!-- @MENUS@ -->\n", menuBarMarkup());
     replace(page, "<!-- @CONTROLS@ -->\n", controlsMarkup());
+    replace(page, "<!-- @TOUCH@ -->\n", touchMarkup());
     return page;
 }
 

@@ -13,8 +13,13 @@ namespace melvanda {
 std::string menuBarMarkup();
 std::string controlsMarkup();
 
-// The page template with its placeholders filled: @TITLE@, <!-- @MENUS@ --> and
-// <!-- @CONTROLS@ -->. Throws std::invalid_argument naming a placeholder the template lacks.
+// The touch layout's settings button and the line that asks to turn the device, both hidden
+// until the page's script shows them.
+std::string touchMarkup();
+
+// The page template with its placeholders filled: @TITLE@, <!-- @MENUS@ -->,
+// <!-- @CONTROLS@ --> and <!-- @TOUCH@ -->. Throws std::invalid_argument naming a placeholder the
+// template lacks.
 std::string pageFromTemplate(std::string_view pageTemplate);
 
 }  // namespace melvanda

@@ -18,6 +18,8 @@ const Exports = {
   holdBack: '_melvanda_hold_back',
   busy: '_melvanda_busy',
   paint: '_melvanda_paint',
+  panelView: '_melvanda_panel_view',
+  answerSpan: '_melvanda_answer_span',
   shapeRecording: '_melvanda_shape_recording',
   recordingError: '_melvanda_recording_error',
   state: '_melvanda_state',

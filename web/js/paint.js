@@ -1,15 +1,10 @@
 // The program's drawings on the page's two canvases (the staff and the answer panel): the
 // module records what it draws and replays it here at the next frame after a change, and again
-// whenever the device pixel ratio or the page's scale changes, at the canvas's full resolution.
-// And the fit: a browser window smaller than the layout shows all of it, scaled down uniformly.
+// whenever the device pixel ratio or the scale the page shows a canvas at changes, at the
+// canvas's full resolution (the fit and the touch layout are in fit.js).
 
 import {program} from './bridge.js';
 
-// The window's layout is fixed at 790 x 565 CSS pixels with the menu bar.
-const WindowWidth = 790;
-const WindowHeight = 565;
-
-const frm = document.getElementById('frmMain');
 export const staffCanvas = document.getElementById('staff');
 export const panelCanvas = document.getElementById('Picture2').querySelector('canvas');
 const canvases = [staffCanvas, panelCanvas];
@@ -18,7 +13,9 @@ const dirty = [false, false];
 const ascents = new Map();
 export const pictures = new Map();
 let framePending = false;
-let scale = 1;
+const scales = [1, 1];
+// The panel's names on a drawing area lower than the layout's shrink with it.
+let panelTextScale = 1;
 let running = false;
 
 const hex = (rgb) => '#' + rgb.toString(16).padStart(6, '0');
@@ -46,7 +43,7 @@ export function paintDirty() {
 function paintCanvas(i) {
   const canvas = canvases[i];
   const ctx = contexts[i];
-  const k = (window.devicePixelRatio || 1) * scale;
+  const k = (window.devicePixelRatio || 1) * scales[i];
   const width = Math.round(canvas.offsetWidth * k);
   const height = Math.round(canvas.offsetHeight * k);
   if (canvas.width !== width || canvas.height !== height) {
@@ -124,6 +121,7 @@ export const primitives = {
   },
   text(i, x, y, text, points, colour) {
     const ctx = contexts[i];
+    points *= i === 1 ? panelTextScale : 1;
     ctx.font = `${points}pt "Liberation Sans"`;
     if (!ascents.has(points)) {
       ascents.set(points, ctx.measureText('H').fontBoundingBoxAscent);
@@ -155,20 +153,20 @@ export function loadPicture(name) {
   });
 }
 
-export function fitToWindow() {
-  const fit = Math.min(1, window.innerWidth / WindowWidth, window.innerHeight / WindowHeight);
-  if (fit !== scale) {
-    scale = fit;
-    frm.style.transform = scale < 1 ? `scale(${scale})` : '';
+// The scales the page shows the staff's and the panel's canvas at, and the panel's text's.
+export function setScales(staff, panel, panelText = 1) {
+  if (staff !== scales[0] || panel !== scales[1] || panelText !== panelTextScale) {
+    scales[0] = staff;
+    scales[1] = panel;
+    panelTextScale = panelText;
     repaintAll();
   }
 }
-window.addEventListener('resize', fitToWindow);
+
 // The device pixel ratio changes with the browser's zoom and between screens.
 (function watchPixelRatio() {
   const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
   query.addEventListener('change', () => {
-    fitToWindow();
     repaintAll();
     watchPixelRatio();
   }, {once: true});
