@@ -220,6 +220,8 @@ int main(int argc, char** argv) {
         canvas.primitiveCount());
     if (!png.empty()) {
         StatisticsDialog dialog(memory, range, key);
+        // At its own size, whatever the screen the platform pretends to have.
+        dialog.findChild<Canvas*>()->setFixedSize(canvas.size());
         dialog.showPeriod(Period::LastMonth);
         dialog.grab().save(QString::fromStdString(png));
         std::printf("wrote %s\n", png.c_str());

@@ -4,11 +4,14 @@
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "progress/statistics_view.h"
 #include "qt/canvas.h"
@@ -35,8 +38,16 @@ StatisticsDialog::StatisticsDialog(const ProgressStore& store, int range, std::s
     }
     choice->addStretch();
     layout->addLayout(choice);
-    canvas_->setFixedSize(static_cast<int>(StatisticsWidth / TwipsPerPixel),
-                          static_cast<int>(StatisticsHeight / TwipsPerPixel));
+    // Smaller, of the same shape, on a screen without room for it and the dialog's controls.
+    double factor = 1;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        factor = std::min({1.0, (room.width() - 40) * TwipsPerPixel / StatisticsWidth,
+                           (room.height() - 110) * TwipsPerPixel / StatisticsHeight});
+        factor = std::max(factor, 0.5);
+    }
+    canvas_->setFixedSize(static_cast<int>(factor * StatisticsWidth / TwipsPerPixel),
+                          static_cast<int>(factor * StatisticsHeight / TwipsPerPixel));
     layout->addWidget(canvas_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Stäng"));

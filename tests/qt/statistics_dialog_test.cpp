@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "progress/store.h"
 #include "qt/canvas.h"
@@ -29,7 +30,11 @@ TEST(StatisticsDialog, ShowsTheCoresPictureForThePeriodClicked) {
     answer.position = 4;
     store.append(answer);
     StatisticsDialog dialog(store, 2, "C-dur  A-moll");
-    EXPECT_EQ(dialog.canvas().size(), QSize(960, 780));
+    // The offscreen screen is 800 x 600: the picture is shown smaller, of its own shape.
+    const QSize canvas = dialog.canvas().size();
+    EXPECT_LT(canvas.width(), 960);
+    EXPECT_NEAR(canvas.width() * 780.0 / 960.0, canvas.height(), 1.0);
+    EXPECT_LE(dialog.sizeHint().height(), dialog.screen()->availableGeometry().height());
     EXPECT_EQ(title(dialog.canvas()), "Statistik: Senaste 7 dagarna");
     const auto buttons = dialog.findChildren<QRadioButton*>();
     ASSERT_EQ(buttons.size(), 4);
