@@ -5,8 +5,8 @@
 //
 //   progress_bench [--answers N] [--days D] [--key TEXT] [--range R] [--png FILE] [--file PATH]
 //
-// (defaults: a million answers over 730 days). --png writes the statistics of the last 30 days
-// as the window's canvas draws them; with --days 21 --answers 3000 it is a pupil's few weeks.
+// (defaults: a million answers over 730 days). --png writes the statistics window (the last 30
+// days) as the desktop shows it; with --days 21 --answers 3000 it is a pupil's few weeks.
 // --file keeps the SQLite file at PATH (which must not exist yet).
 #include <QApplication>
 #include <QFont>
@@ -29,6 +29,7 @@
 #include "progress/store.h"
 #include "progress/weights.h"
 #include "qt/canvas.h"
+#include "qt/statistics_dialog.h"
 #include "services/random.h"
 #include "storage/sqlite_store.h"
 #include "support/recording_surface.h"
@@ -181,9 +182,10 @@ int main(int argc, char** argv) {
         for (const std::string& line : lines) {
             decodeRecord(line, cache);
         }
-        std::printf("as text lines for the browser: %.1f bytes per answer; %zu read back in %.1f "
-                    "ms (native)\n",
-                    double(bytes) / double(lines.size()), cache.answerCount(), msSince(start));
+        std::printf(
+            "as text lines for the browser: %.1f bytes per answer; %zu read back in %.1f "
+            "ms (native)\n",
+            double(bytes) / double(lines.size()), cache.answerCount(), msSince(start));
     }
 
     // The weights of hard notes, as for each new note: the last 30 days weighed.
@@ -217,7 +219,11 @@ int main(int argc, char** argv) {
         std::string(periodName(Period::LastMonth)).c_str(), msSince(start),
         canvas.primitiveCount());
     if (!png.empty()) {
-        frame.save(QString::fromStdString(png));
+        StatisticsDialog dialog(memory, range, key);
+        // At its own size, whatever the screen the platform pretends to have.
+        dialog.findChild<Canvas*>()->setFixedSize(canvas.size());
+        dialog.showPeriod(Period::LastMonth);
+        dialog.grab().save(QString::fromStdString(png));
         std::printf("wrote %s\n", png.c_str());
         return 0;
     }

@@ -481,7 +481,9 @@ std::string dayText(std::int64_t day, bool withYear) {
 
 void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyText) {
     s.Cls();
-    s.setTwipScale();
+    // The picture's twips span the whole drawing area: at its own size 15 to the pixel, and
+    // smaller on a screen too small for it (the texts keep their size).
+    s.setScale({0, 0}, {StatisticsWidth, StatisticsHeight});
     s.setFillStyle(FillStyle::Transparent);
     s.filledBox({0, 0}, {StatisticsWidth, StatisticsHeight}, colour::white);
     text(s, 300, 150, "Statistik: " + std::string(periodName(stats.period)), titlePoints);

@@ -13,8 +13,8 @@
 
 namespace melvanda {
 
-// The picture's size in twips (960 x 780 logical pixels): a front end shows it in a dialog
-// with a drawing area of this size, on the surface's twip scale.
+// The picture's size in twips (960 x 780 logical pixels): a front end shows it in a drawing
+// area of this size, or of the same shape smaller where the screen is smaller.
 inline constexpr double StatisticsWidth = 14400;
 inline constexpr double StatisticsHeight = 11700;
 
@@ -23,8 +23,9 @@ inline constexpr double MissShareSteps[2] = {0.10, 0.25};
 inline constexpr int MedianMsSteps[2] = {1500, 3000};
 Rgb noteColour(double missShare, int medianMs);
 
-// Wipes `surface` and draws the statistics of `stats` on it in twips; `keyText` is the key whose
-// signature the staff shows.
+// Wipes `surface` and draws the statistics of `stats` over its whole drawing area, in the
+// picture's twips (it sets the surface's scale); `keyText` is the key whose signature the staff
+// shows.
 void drawStatistics(Surface& surface, const Statistics& stats, std::string_view keyText);
 
 // "1,4 s", "12 %" and "8 dec": numbers and days as the picture writes them.
