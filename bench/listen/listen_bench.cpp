@@ -1,0 +1,209 @@
+// Figures of the note detector (src/listen): on every key 36..85 of the acoustic piano of each
+// SoundFont given, at three velocities, and on four other instruments over their compass, clean
+// and at 20 dB SNR: the notes right the first time, octave errors, extra and missed answers,
+// latency from the note's onset in the signal to the hop that commits it (plus one capture
+// period); false notes over five minutes of sound without notes; CPU per second of sound.
+//
+//   listen_bench [-v] SOUNDFONT...     (-v lists every note not right the first time)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "listen/note_detector.h"
+#include "support/listen_corpus.h"
+
+using namespace melvanda;
+using namespace melvanda::test;
+
+namespace {
+
+constexpr unsigned Rate = 48000;
+constexpr std::size_t CapturePeriod = 256;  // frames handed over at a time, as ALSA does
+
+struct Instrument {
+    const char* name;
+    int program;
+    int lowest;
+    int highest;
+};
+
+// Piano first; then strings, woodwind, a voice-like sound and a plucked string, each over the
+// part of its compass that lies on the panel's keys.
+constexpr Instrument Instruments[] = {
+    {"piano", 0, 36, 85},     {"strings", 48, 36, 85}, {"flute", 73, 60, 85},
+    {"clarinet", 71, 50, 85}, {"choir", 52, 48, 79},   {"nylon guitar", 24, 40, 76},
+    {"cello", 42, 36, 72},
+};
+
+struct Tally {
+    int notes = 0, right = 0, octave = 0, wrong = 0, missed = 0, extra = 0;
+    std::vector<double> latencyLow, latencyHigh;  // ms, below MIDI 48 and from it
+    void add(const Tally& o) {
+        notes += o.notes, right += o.right, octave += o.octave, wrong += o.wrong;
+        missed += o.missed, extra += o.extra;
+        latencyLow.insert(latencyLow.end(), o.latencyLow.begin(), o.latencyLow.end());
+        latencyHigh.insert(latencyHigh.end(), o.latencyHigh.begin(), o.latencyHigh.end());
+    }
+};
+
+double cpuSeconds = 0;
+double audioSeconds = 0;
+bool verbose = false;
+
+std::vector<HeardNote> hear(const Recording& recording) {
+    NoteDetector detector(recording.rate);
+    std::vector<HeardNote> heard;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at < recording.samples.size(); at += CapturePeriod) {
+        const std::size_t n = std::min(CapturePeriod, recording.samples.size() - at);
+        detector.feed({recording.samples.data() + at, n}, heard);
+    }
+    cpuSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    audioSeconds += double(recording.samples.size()) / recording.rate;
+    return heard;
+}
+
+Tally judge(const Recording& recording, const std::vector<HeardNote>& heard, const char* what) {
+    Tally t;
+    const double periodMs = 1000.0 * CapturePeriod / recording.rate;
+    for (std::size_t i = 0; i < recording.notes.size(); ++i) {
+        const PlayedNote& played = recording.notes[i];
+        const std::int64_t end = i + 1 < recording.notes.size()
+                                     ? recording.notes[i + 1].onsetFrame
+                                     : static_cast<std::int64_t>(recording.samples.size());
+        std::vector<const HeardNote*> in;
+        for (const HeardNote& h : heard) {
+            if (h.heardFrame >= played.onsetFrame && h.heardFrame < end) {
+                in.push_back(&h);
+            }
+        }
+        ++t.notes;
+        if (in.empty()) {
+            ++t.missed;
+        } else if (in.front()->note == played.note) {
+            ++t.right;
+            const double ms =
+                1000.0 * double(in.front()->heardFrame - played.onsetFrame) / recording.rate +
+                periodMs;
+            (played.note < 48 ? t.latencyLow : t.latencyHigh).push_back(ms);
+        } else if ((in.front()->note - played.note) % 12 == 0) {
+            ++t.octave;
+        } else {
+            ++t.wrong;
+        }
+        t.extra += static_cast<int>(in.size()) - (in.empty() ? 0 : 1);
+        if (verbose && (in.size() != 1 || in.front()->note != played.note)) {
+            std::printf("  %s: played %d, heard", what, played.note);
+            for (const HeardNote* h : in) {
+                std::printf(" %d@%.0fms", h->note,
+                            1000.0 * double(h->heardFrame - played.onsetFrame) / recording.rate);
+            }
+            std::printf("\n");
+        }
+    }
+    return t;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void row(const char* what, const Tally& t) {
+    const auto pct = [&](int n) { return t.notes ? 100.0 * n / t.notes : 0.0; };
+    std::printf(
+        "| %-34s | %5d | %6.2f %% | %5.2f %% | %5.2f %% | %5.2f %% | %4d | %5.0f | %5.0f |\n", what,
+        t.notes, pct(t.right), pct(t.octave), pct(t.wrong), pct(t.missed), t.extra,
+        median(t.latencyLow), median(t.latencyHigh));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> fonts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-v") == 0) {
+            verbose = true;
+        } else {
+            fonts.emplace_back(argv[i]);
+        }
+    }
+    if (fonts.empty()) {
+        fonts.emplace_back("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    }
+    std::printf(
+        "| corpus | notes | right first time | octave errors | other wrong | missed | "
+        "extra | median latency < 48 (ms) | median latency >= 48 (ms) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    Tally pianoAll, othersAll;
+    for (const std::string& font : fonts) {
+        std::string error;
+        auto renderer = GmRenderer::load(font, Rate, error);
+        if (!renderer) {
+            std::fprintf(stderr, "listen_bench: %s\n", error.c_str());
+            return 1;
+        }
+        const std::string fontName = std::filesystem::path(font).stem().string();
+        for (const Instrument& instrument : Instruments) {
+            const bool piano = instrument.program == 0;
+            for (double snr : {0.0, 20.0}) {
+                Tally all;
+                for (int velocity : piano ? std::vector<int>{40, 80, 120} : std::vector<int>{90}) {
+                    Recording recording;
+                    recording.rate = Rate;
+                    for (int note = instrument.lowest; note <= instrument.highest; ++note) {
+                        renderer->play(recording, instrument.program, note, velocity, 0.6, 0.3);
+                    }
+                    renderer->rest(recording, 1.0);
+                    if (snr > 0) {
+                        addNoise(recording, snr, static_cast<std::uint32_t>(velocity + snr));
+                    }
+                    const std::string what = fontName + " " + instrument.name + " v" +
+                                             std::to_string(velocity) +
+                                             (snr > 0 ? " 20 dB SNR" : " clean");
+                    all.add(judge(recording, hear(recording), what.c_str()));
+                }
+                const std::string what =
+                    fontName + " " + instrument.name + (snr > 0 ? ", 20 dB SNR" : ", clean");
+                row(what.c_str(), all);
+                (piano ? pianoAll : othersAll).add(all);
+            }
+        }
+    }
+    row("all pianos", pianoAll);
+    row("all other instruments", othersAll);
+
+    std::printf("\n| sound without notes | seconds | false notes |\n|---|---|---|\n");
+    int falseNotes = 0;
+    double silentSeconds = 0;
+    const std::pair<const char*, double> kinds[] = {
+        {"speech", 120}, {"noise", 60}, {"claps", 40}, {"knocks", 40}, {"typing", 40}};
+    for (const auto& [kind, seconds] : kinds) {
+        const Recording recording = soundWithoutNotes(kind, Rate, seconds, 7);
+        if (recording.samples.empty()) {
+            std::printf("| %s | not made (espeak-ng missing?) | |\n", kind);
+            continue;
+        }
+        const std::vector<HeardNote> heard = hear(recording);
+        std::printf("| %s | %.0f | %zu |\n", kind, seconds, heard.size());
+        if (verbose) {
+            for (const HeardNote& h : heard) {
+                std::printf("  %s: heard %d at %.2f s\n", kind, h.note,
+                            double(h.heardFrame) / recording.rate);
+            }
+        }
+        falseNotes += static_cast<int>(heard.size());
+        silentSeconds += seconds;
+    }
+    std::printf("| all | %.0f | %d |\n", silentSeconds, falseNotes);
+    std::printf("\nCPU: %.3f %% of one core (%.2f s for %.0f s of sound at %u Hz)\n",
+                100.0 * cpuSeconds / audioSeconds, cpuSeconds, audioSeconds, Rate);
+    return 0;
+}
