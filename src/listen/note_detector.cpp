@@ -48,6 +48,7 @@ constexpr double DecayDb = 35;
 constexpr double KeyMaximumShare = 0.9;
 // ... unless a key maximum at half its lag reaches this share of it (see pitchOf).
 constexpr double HalfLagShare = 0.7;
+constexpr double EarlyHalfLagShare = 0.5;
 // An estimate whose highest normalised correlation is below this is no pitch at all.
 constexpr double MinClarity = 0.84;
 
@@ -59,9 +60,17 @@ constexpr double SteadySpread = 0.25;
 // A pitch that answers must still sound near its loudest: a knock's ring has died 10 to 30 dB
 // by the time it could answer, a struck or plucked string a few dB.
 constexpr double MaxDropDb = 12;
+// ... and not be dying fast: a knock's ring loses this much within SteadyHops hops, a note's
+// sound seldom two thirds of it.
+constexpr double MaxFallDb = 6;
 // A change to another note without a new strike (a voice or flute moving legato) must hold
 // this many times longer, so that the partials of a dying note that trade places answer nothing.
 constexpr std::size_t LegatoFactor = 3;
+// The held note struck again answers no sooner than this after its last answer.
+constexpr double RestrikeSeconds = 0.3;
+// ... and one a partial's interval away must have risen this much above the quietest moment
+// since the last note answered: a slow bow or breath starting the note an octave up.
+constexpr double SlowRiseDb = 6;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -277,13 +286,15 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
             break;
         }
     }
-    // Early in a note, while the last one's tail or the attack's noise still blurs it, a clear
-    // peak at half the lag is the note itself rather than the second partial of one an octave
-    // lower.
+    // A clear peak at half the lag is the note itself rather than the second partial of one an
+    // octave lower: the attack of a flute or a plucked string can have a strong partial at one
+    // and a half times the note, whose common period with the note is twice the note's. Early
+    // in a note, before the window is full, less is asked of it.
+    const double halfShare = length < windowMax_ ? EarlyHalfLagShare : HalfLagShare;
     if (chosen->lag >= 2 * minLag_) {
         for (std::size_t i = 0; i < count && peaks[i].lag < chosen->lag; ++i) {
             const double ratio = double(chosen->lag) / double(peaks[i].lag);
-            if (ratio > 1.94 && ratio < 2.06 && peaks[i].value >= HalfLagShare * chosen->value) {
+            if (ratio > 1.8 && ratio < 2.2 && peaks[i].value >= halfShare * chosen->value) {
                 chosen = &peaks[i];
                 break;
             }
@@ -326,11 +337,15 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         track_.clear();
         trackStart_ = onsetSample_;
         peakSinceOnset_ = level;
-        attackPending_ = heldNote_ >= 0;
+        // The held note struck again answers again, but not within moments of its answer: what
+        // rises then is the swell of a bowed or sung note, or a sample's second stage.
+        attackPending_ = heldNote_ >= 0 && analysed_ - heldSince_ >=
+                                               static_cast<std::int64_t>(RestrikeSeconds * rate_);
         changeNote_ = -1;
         changeCount_ = 0;
     }
     peakSinceOnset_ = std::max(peakSinceOnset_, level);
+    quietestSinceHeld_ = std::min(quietestSinceHeld_, level);
 
     if (level < FloorDb) {
         track_.clear();
@@ -391,7 +406,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     if (heldNote_ >= 0 && note != heldNote_ && !attackPending_) {
         // Another pitch without a new strike: a legato step, or the dying note's partials.
-        if (partialInterval(heldNote_, note)) {
+        if (partialInterval(heldNote_, note) && level < quietestSinceHeld_ + SlowRiseDb) {
             return;
         }
         if (note != changeNote_) {
@@ -402,10 +417,14 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
             return;
         }
     }
-    if (peakSinceOnset_ - level > MaxDropDb) {
+    const std::size_t n = levels_.size();
+    if (peakSinceOnset_ - level > MaxDropDb ||
+        levels_[(levelAt_ + n - SteadyHops - 1) % n] - level > MaxFallDb) {
         return;
     }
     heldNote_ = note;
+    quietestSinceHeld_ = level;
+    heldSince_ = analysed_;
     attackPending_ = false;
     changeNote_ = -1;
     changeCount_ = 0;

@@ -94,6 +94,8 @@ class NoteDetector {
     std::int64_t onsetSample_ = -1;  // analysed sample of the last onset; -1 before any
     std::int64_t silentSince_ = 0;   // analysed sample since which the level is below the floor
     double peakSinceOnset_ = -200;
+    double quietestSinceHeld_ = 0;
+    std::int64_t heldSince_ = 0;  // analysed sample at which the held note answered
 
     // The pitch track since the last onset or change: recent estimates.
     std::vector<double> track_;

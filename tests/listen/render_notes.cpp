@@ -1,7 +1,8 @@
 // Renders notes of a General MIDI instrument from the test SoundFont into a WAV file, for the
 // tests that feed the real program a recording, and prints each note's onset in ms.
 //
-//   render_notes OUT.wav PROGRAM VELOCITY NOTE...
+//   render_notes OUT.wav PROGRAM VELOCITY NOTE...   (each note held 0.6 s at 48 kHz; SECONDS and
+//   RATE change that)
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,15 +15,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    auto renderer = GmRenderer::load("/usr/share/sounds/sf2/TimGM6mb.sf2", 48000, error);
+    const char* rate = std::getenv("RATE");
+    auto renderer = GmRenderer::load("/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                     rate ? static_cast<unsigned>(std::atoi(rate)) : 48000, error);
     if (!renderer) {
         std::fprintf(stderr, "render_notes: %s\n", error.c_str());
         return 1;
     }
+    const char* seconds = std::getenv("SECONDS");
     Recording recording;
     for (int i = 4; i < argc; ++i) {
-        renderer->play(recording, std::atoi(argv[2]), std::atoi(argv[i]), std::atoi(argv[3]), 0.6,
-                       0.3);
+        renderer->play(recording, std::atoi(argv[2]), std::atoi(argv[i]), std::atoi(argv[3]),
+                       seconds ? std::atof(seconds) : 0.6, 0.25);
     }
     renderer->rest(recording, 0.5);
     if (!writeRecording(argv[1], recording)) {
