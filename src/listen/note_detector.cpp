@@ -46,9 +46,10 @@ constexpr double DecayDb = 35;
 // The McLeod pitch method's key maxima: the first that reaches this share of the highest is
 // the period. Lower values let the second partial pass for the note (an octave too high).
 constexpr double KeyMaximumShare = 0.9;
-// ... unless a key maximum at half its lag reaches this share of it (see pitchOf).
-constexpr double HalfLagShare = 0.7;
-constexpr double EarlyHalfLagShare = 0.5;
+// ... unless a key maximum at half its lag reaches this share of it; early in a note, one that
+// reaches OpenOctaveShare leaves the octave open (see pitchOf).
+constexpr double HalfLagShare = 0.75;
+constexpr double OpenOctaveShare = 0.35;
 // An estimate whose highest normalised correlation is below this is no pitch at all.
 constexpr double MinClarity = 0.84;
 
@@ -70,7 +71,7 @@ constexpr std::size_t LegatoFactor = 3;
 constexpr double RestrikeSeconds = 0.3;
 // ... and one a partial's interval away must have risen this much above the quietest moment
 // since the last note answered: a slow bow or breath starting the note an octave up.
-constexpr double SlowRiseDb = 6;
+constexpr double SlowRiseDb = 10;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -289,13 +290,18 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
     // A clear peak at half the lag is the note itself rather than the second partial of one an
     // octave lower: the attack of a flute or a plucked string can have a strong partial at one
     // and a half times the note, whose common period with the note is twice the note's. Early
-    // in a note, before the window is full, less is asked of it.
-    const double halfShare = length < windowMax_ ? EarlyHalfLagShare : HalfLagShare;
+    // in a note, before the window is full, a peak there that is neither clear nor negligible
+    // leaves the octave open until it is.
     if (chosen->lag >= 2 * minLag_) {
         for (std::size_t i = 0; i < count && peaks[i].lag < chosen->lag; ++i) {
             const double ratio = double(chosen->lag) / double(peaks[i].lag);
-            if (ratio > 1.8 && ratio < 2.2 && peaks[i].value >= halfShare * chosen->value) {
-                chosen = &peaks[i];
+            if (ratio > 1.8 && ratio < 2.2) {
+                const double share = peaks[i].value / chosen->value;
+                if (share >= HalfLagShare) {
+                    chosen = &peaks[i];
+                } else if (length < windowMax_ && share >= OpenOctaveShare) {
+                    return {-1, chosen->value};
+                }
                 break;
             }
         }

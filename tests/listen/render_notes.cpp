@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     const char* rate = std::getenv("RATE");
-    auto renderer = GmRenderer::load("/usr/share/sounds/sf2/TimGM6mb.sf2",
+    const char* font = std::getenv("SOUNDFONT");
+    auto renderer = GmRenderer::load(font ? font : "/usr/share/sounds/sf2/TimGM6mb.sf2",
                                      rate ? static_cast<unsigned>(std::atoi(rate)) : 48000, error);
     if (!renderer) {
         std::fprintf(stderr, "render_notes: %s\n", error.c_str());
