@@ -4,7 +4,10 @@
 // latency from the note's onset in the signal to the hop that commits it (plus one capture
 // period); false notes over five minutes of sound without notes; CPU per second of sound.
 //
-//   listen_bench [-v] SOUNDFONT...     (-v lists every note not right the first time)
+//   listen_bench [-v | --summary] SOUNDFONT...
+//
+// -v lists every note not right the first time; --summary prints only the rows of bench/run.sh's
+// table instead of the tables by instrument.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +56,7 @@ struct Tally {
 double cpuSeconds = 0;
 double audioSeconds = 0;
 bool verbose = false;
+bool summary = false;
 
 std::vector<HeardNote> hear(const Recording& recording) {
     NoteDetector detector(recording.rate);
@@ -117,6 +121,9 @@ double median(std::vector<double> v) {
 }
 
 void row(const char* what, const Tally& t) {
+    if (summary) {
+        return;
+    }
     const auto pct = [&](int n) { return t.notes ? 100.0 * n / t.notes : 0.0; };
     std::printf(
         "| %-34s | %5d | %6.2f %% | %5.2f %% | %5.2f %% | %5.2f %% | %4d | %5.0f | %5.0f |\n", what,
@@ -131,6 +138,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-v") == 0) {
             verbose = true;
+        } else if (std::strcmp(argv[i], "--summary") == 0) {
+            summary = true;
         } else {
             fonts.emplace_back(argv[i]);
         }
@@ -138,10 +147,12 @@ int main(int argc, char** argv) {
     if (fonts.empty()) {
         fonts.emplace_back("/usr/share/sounds/sf2/TimGM6mb.sf2");
     }
-    std::printf(
-        "| corpus | notes | right first time | octave errors | other wrong | missed | "
-        "extra | median latency < 48 (ms) | median latency >= 48 (ms) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    if (!summary) {
+        std::printf(
+            "| corpus | notes | right first time | octave errors | other wrong | missed | "
+            "extra | median latency < 48 (ms) | median latency >= 48 (ms) |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    }
     Tally pianoAll, othersAll;
     for (const std::string& font : fonts) {
         std::string error;
@@ -180,7 +191,9 @@ int main(int argc, char** argv) {
     row("all pianos", pianoAll);
     row("all other instruments", othersAll);
 
-    std::printf("\n| sound without notes | seconds | false notes |\n|---|---|---|\n");
+    if (!summary) {
+        std::printf("\n| sound without notes | seconds | false notes |\n|---|---|---|\n");
+    }
     int falseNotes = 0;
     double silentSeconds = 0;
     const std::pair<const char*, double> kinds[] = {
@@ -188,11 +201,13 @@ int main(int argc, char** argv) {
     for (const auto& [kind, seconds] : kinds) {
         const Recording recording = soundWithoutNotes(kind, Rate, seconds, 7);
         if (recording.samples.empty()) {
-            std::printf("| %s | not made (espeak-ng missing?) | |\n", kind);
+            std::fprintf(stderr, "listen_bench: no %s (espeak-ng missing?)\n", kind);
             continue;
         }
         const std::vector<HeardNote> heard = hear(recording);
-        std::printf("| %s | %.0f | %zu |\n", kind, seconds, heard.size());
+        if (!summary) {
+            std::printf("| %s | %.0f | %zu |\n", kind, seconds, heard.size());
+        }
         if (verbose) {
             for (const HeardNote& h : heard) {
                 std::printf("  %s: heard %d at %.2f s\n", kind, h.note,
@@ -202,8 +217,49 @@ int main(int argc, char** argv) {
         falseNotes += static_cast<int>(heard.size());
         silentSeconds += seconds;
     }
-    std::printf("| all | %.0f | %d |\n", silentSeconds, falseNotes);
-    std::printf("\nCPU: %.3f %% of one core (%.2f s for %.0f s of sound at %u Hz)\n",
-                100.0 * cpuSeconds / audioSeconds, cpuSeconds, audioSeconds, Rate);
+    const double cpu = 100.0 * cpuSeconds / audioSeconds;
+    if (!summary) {
+        std::printf("| all | %.0f | %d |\n", silentSeconds, falseNotes);
+        std::printf("\nCPU: %.3f %% of one core (%.2f s for %.0f s of sound at %u Hz)\n", cpu,
+                    cpuSeconds, audioSeconds, Rate);
+        return 0;
+    }
+    const auto met = [](bool ok) { return ok ? "met" : "MISSED"; };
+    const auto pct = [](const Tally& t, int n) { return t.notes ? 100.0 * n / t.notes : 0.0; };
+    std::string fontNames;
+    for (const std::string& font : fonts) {
+        fontNames +=
+            (fontNames.empty() ? "" : " and ") + std::filesystem::path(font).stem().string();
+    }
+    std::printf(
+        "| microphone: piano notes right the first time, keys 36..85 of %s, 3 velocities, "
+        "clean and 20 dB SNR (%%) | %.2f of %d | goal >= 99 | %s |\n",
+        fontNames.c_str(), pct(pianoAll, pianoAll.right), pianoAll.notes,
+        met(pct(pianoAll, pianoAll.right) >= 99));
+    std::printf(
+        "| microphone: other instruments' notes right the first time (strings, flute, "
+        "clarinet, choir, nylon guitar, cello) (%%) | %.2f of %d | goal >= 98 | %s |\n",
+        pct(othersAll, othersAll.right), othersAll.notes,
+        met(pct(othersAll, othersAll.right) >= 98));
+    Tally all = pianoAll;
+    all.add(othersAll);
+    std::printf(
+        "| microphone: octave errors, all instruments (%%) | %.2f (piano %.2f) | goal < 0.5 "
+        "| %s |\n",
+        pct(all, all.octave), pct(pianoAll, pianoAll.octave), met(pct(all, all.octave) < 0.5));
+    std::printf(
+        "| microphone: false notes in %.0f s of speech, noise, claps, knocks, typing | %d | "
+        "goal 0 | %s |\n",
+        silentSeconds, falseNotes, met(falseNotes == 0));
+    const double low = median(all.latencyLow), high = median(all.latencyHigh);
+    std::printf(
+        "| microphone: onset to answer, median, MIDI < 48 / >= 48, with a %.1f ms capture "
+        "period (ms) | %.0f / %.0f (piano %.0f / %.0f) | goal <= 100 / <= 60 | %s |\n",
+        1000.0 * CapturePeriod / Rate, low, high, median(pianoAll.latencyLow),
+        median(pianoAll.latencyHigh), met(low <= 100 && high <= 60));
+    std::printf(
+        "| microphone: CPU while listening, 48 kHz (%% of one core) | %.2f | goal < 2; "
+        "none while not listening (no thread) | %s |\n",
+        cpu, met(cpu < 2));
     return 0;
 }
