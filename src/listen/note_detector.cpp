@@ -29,7 +29,7 @@ constexpr unsigned AnalysisRate = 8000;
 constexpr double HopSeconds = 0.004;
 
 // Below this level (dB of full scale, over one hop) nothing is analysed: room noise.
-constexpr double FloorDb = -58;
+constexpr double FloorDb = -66;
 // A note is struck where the level rises by this much within RiseHops hops.
 constexpr double OnsetRiseDb = 7;
 constexpr std::size_t RiseHops = 6;
