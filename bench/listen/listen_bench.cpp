@@ -57,6 +57,8 @@ double cpuSeconds = 0;
 double audioSeconds = 0;
 bool verbose = false;
 bool summary = false;
+double soundDelayMs = 0;  // from note-on to the sound's onset, summed
+int soundDelays = 0;
 
 std::vector<HeardNote> hear(const Recording& recording) {
     NoteDetector detector(recording.rate);
@@ -91,8 +93,10 @@ Tally judge(const Recording& recording, const std::vector<HeardNote>& heard, con
         } else if (in.front()->note == played.note) {
             ++t.right;
             const double ms =
-                1000.0 * double(in.front()->heardFrame - played.onsetFrame) / recording.rate +
+                1000.0 * double(in.front()->heardFrame - played.soundFrame) / recording.rate +
                 periodMs;
+            soundDelayMs += 1000.0 * double(played.soundFrame - played.onsetFrame) / recording.rate;
+            ++soundDelays;
             (played.note < 48 ? t.latencyLow : t.latencyHigh).push_back(ms);
         } else if ((in.front()->note - played.note) % 12 == 0) {
             ++t.octave;
@@ -187,6 +191,10 @@ int main(int argc, char** argv) {
                 (piano ? pianoAll : othersAll).add(all);
             }
         }
+    }
+    if (!summary) {
+        std::printf("(latency from the sound's onset, on average %.1f ms after the note-on)\n",
+                    soundDelayMs / soundDelays);
     }
     row("all pianos", pianoAll);
     row("all other instruments", othersAll);

@@ -92,8 +92,20 @@ void GmRenderer::play(Recording& recording, int program, int note, int velocity,
     recording.notes.push_back(
         PlayedNote{note, static_cast<std::int64_t>(recording.samples.size())});
     fluid_synth_noteon(synth, 0, note, velocity);
+    const std::size_t start = recording.samples.size();
     render(recording, seconds);
     fluid_synth_noteoff(synth, 0, note);
+    const std::size_t ms = rate_ / 1000;
+    const std::size_t span = std::min<std::size_t>(200 * ms, recording.samples.size() - start);
+    std::vector<float> peaks(span / ms);
+    for (std::size_t i = 0; i < peaks.size() * ms; ++i) {
+        peaks[i / ms] = std::max(peaks[i / ms], std::fabs(recording.samples[start + i]));
+    }
+    const float loudest = peaks.empty() ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
+    const auto first =
+        std::find_if(peaks.begin(), peaks.end(), [&](float p) { return p >= loudest / 8; });
+    recording.notes.back().soundFrame =
+        static_cast<std::int64_t>(start + static_cast<std::size_t>(first - peaks.begin()) * ms);
 }
 
 bool writeRecording(const std::filesystem::path& path, const Recording& recording) {

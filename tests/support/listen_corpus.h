@@ -15,6 +15,9 @@ namespace melvanda::test {
 struct PlayedNote {
     int note = 0;
     std::int64_t onsetFrame = 0;  // the frame of the note-on
+    // Where the note's sound begins: the first millisecond within 18 dB of its loudest in its
+    // first 200 ms (a SoundFont's sample can start with a little silence).
+    std::int64_t soundFrame = 0;
 };
 
 struct Recording {
