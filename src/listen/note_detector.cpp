@@ -64,6 +64,9 @@ constexpr double MaxDropDb = 12;
 // ... and not be dying fast: a knock's ring loses this much within SteadyHops hops, a note's
 // sound seldom two thirds of it.
 constexpr double MaxFallDb = 6;
+// ... nor still swelling by more than this: a syllable's vowel grows louder over its first
+// tens of milliseconds while its pitch already holds, an instrument's attack is quicker.
+constexpr double MaxRiseDb = 5;
 // A change to another note without a new strike (a voice or flute moving legato) must hold
 // this many times longer, so that the partials of a dying note that trade places answer nothing.
 constexpr std::size_t LegatoFactor = 3;
@@ -425,7 +428,8 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     const std::size_t n = levels_.size();
     if (peakSinceOnset_ - level > MaxDropDb ||
-        levels_[(levelAt_ + n - SteadyHops - 1) % n] - level > MaxFallDb) {
+        levels_[(levelAt_ + n - SteadyHops - 1) % n] - level > MaxFallDb ||
+        level - levels_[(levelAt_ + n - SteadyHops - 1) % n] > MaxRiseDb) {
         return;
     }
     heldNote_ = note;
