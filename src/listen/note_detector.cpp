@@ -53,9 +53,9 @@ constexpr double OpenOctaveShare = 0.35;
 // An estimate whose highest normalised correlation is below this is no pitch at all.
 constexpr double MinClarity = 0.84;
 
-// A note answers when this many consecutive estimates lie within SteadySpread semitones: about
-// 25 ms of steady pitch, which the vibrato of a voice or a violin passes and the glides of
-// speech mostly do not.
+// A note answers when this many consecutive estimates lie within SteadySpread semitones: some
+// 24 ms of steady pitch, which the vibrato of a voice or a violin passes and a siren's or a
+// singer's quick glide does not.
 constexpr std::size_t SteadyHops = 6;
 constexpr double SteadySpread = 0.25;
 // A pitch that answers must still sound near its loudest: a knock's ring has died 10 to 30 dB
@@ -130,7 +130,6 @@ NoteDetector::NoteDetector(unsigned sampleRate)
     windowMax_ = 2 * maxLag_;
     ring_.assign(2 * windowMax_, 0.0f);
     nsdf_.assign(maxLag_ + 2, 0.0);
-    window_.assign(windowMax_, 0.0f);
     levels_.assign(LevelHistory, -200.0);
     track_.reserve(TrackLimit);
 }
@@ -359,13 +358,13 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     if (level < FloorDb) {
         track_.clear();
         // A note whose sound has died away is no longer held.
-        if (analysed_ - silentSince_ > static_cast<std::int64_t>(0.1 * rate_)) {
+        if (analysed_ - lastAboveFloor_ > static_cast<std::int64_t>(0.1 * rate_)) {
             heldNote_ = -1;
             attackPending_ = false;
         }
         return;
     }
-    silentSince_ = analysed_;
+    lastAboveFloor_ = analysed_;
     if (level < peakSinceOnset_ - DecayDb) {
         track_.clear();
         return;

@@ -52,7 +52,9 @@ class NoteDetector {
 
   private:
     struct Estimate {
-        double note = 0;  // fractional MIDI note; 0 when there is no pitch
+        // Fractional MIDI note; 0 when there is no pitch, -1 when too little of the note has
+        // been heard yet to tell its octave.
+        double note = 0;
         double clarity = 0;
     };
 
@@ -85,14 +87,14 @@ class NoteDetector {
     std::size_t minLag_;
     std::size_t maxLag_;
     std::vector<double> nsdf_;
-    std::vector<float> window_;
 
     // Level, per hop, in dB.
     std::vector<double> levels_;
     std::size_t levelAt_ = 0;
     double hopEnergy_ = 0;
     std::int64_t onsetSample_ = -1;  // analysed sample of the last onset; -1 before any
-    std::int64_t silentSince_ = 0;   // analysed sample since which the level is below the floor
+    std::int64_t lastAboveFloor_ =
+        0;  // analysed sample at which the level last was above the floor
     double peakSinceOnset_ = -200;
     double quietestSinceHeld_ = 0;
     std::int64_t heldSince_ = 0;  // analysed sample at which the held note answered

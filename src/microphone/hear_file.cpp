@@ -26,6 +26,11 @@ int hearFile(const std::filesystem::path& path, std::FILE* out, std::FILE* err) 
     } else {
         clip = decodeWav(file.bytes, 1e9, error);
     }
+    if (clip && clip->rate < 8000) {
+        error = "has too low a sample rate for notes up to 1109 Hz (" + std::to_string(clip->rate) +
+                " Hz; at least 8000)";
+        clip.reset();
+    }
     if (!clip) {
         std::fprintf(err, "melvanda: --hear: '%s' %s\n", path.c_str(), error.c_str());
         return 1;
