@@ -9,9 +9,9 @@
 // -v lists every note not right the first time; --summary prints only the rows of bench/run.sh's
 // table instead of the tables by instrument.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,15 +60,22 @@ bool summary = false;
 double soundDelayMs = 0;  // from note-on to the sound's onset, summed
 int soundDelays = 0;
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 std::vector<HeardNote> hear(const Recording& recording) {
     NoteDetector detector(recording.rate);
     std::vector<HeardNote> heard;
-    const auto start = std::chrono::steady_clock::now();
+    // The thread's own CPU time, which other programs on a busy machine do not inflate.
+    const double start = threadSeconds();
     for (std::size_t at = 0; at < recording.samples.size(); at += CapturePeriod) {
         const std::size_t n = std::min(CapturePeriod, recording.samples.size() - at);
         detector.feed({recording.samples.data() + at, n}, heard);
     }
-    cpuSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds += threadSeconds() - start;
     audioSeconds += double(recording.samples.size()) / recording.rate;
     return heard;
 }
