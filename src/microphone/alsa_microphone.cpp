@@ -200,11 +200,16 @@ void AlsaMicrophone::open(const std::string& device) {
     capture->options = options_;
     // The thread keeps the capture alive after a close() that stopped waiting for it.
     capture->thread = std::thread([capture] { capture->run(); });
+    std::lock_guard lock(captureMutex_);
     capture_ = std::move(capture);
 }
 
 void AlsaMicrophone::close() {
-    std::shared_ptr<Capture> capture = std::move(capture_);
+    std::shared_ptr<Capture> capture;
+    {
+        std::lock_guard lock(captureMutex_);
+        capture = std::move(capture_);
+    }
     if (!capture) {
         return;
     }
@@ -229,8 +234,12 @@ void AlsaMicrophone::close() {
 }
 
 void AlsaMicrophone::ownSound(int note, std::chrono::milliseconds length) {
-    // capture_ is only changed by open() and close(), on the front end's thread, as this is.
-    if (const std::shared_ptr<Capture> capture = capture_) {
+    std::shared_ptr<Capture> capture;
+    {
+        std::lock_guard lock(captureMutex_);
+        capture = capture_;
+    }
+    if (capture) {
         std::lock_guard lock(capture->mutex);
         capture->ownSounds.push_back({note, length});
     }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "services/microphone.h"
@@ -37,6 +38,7 @@ class AlsaMicrophone : public Microphone {
   private:
     HeardNoteListener& listener_;
     AlsaMicrophoneOptions options_;
+    std::mutex captureMutex_;  // ownSound() may come from any thread
     std::shared_ptr<Capture> capture_;
 };
 
