@@ -46,10 +46,11 @@ constexpr double DecayDb = 35;
 // The McLeod pitch method's key maxima: the first that reaches this share of the highest is
 // the period. Lower values let the second partial pass for the note (an octave too high).
 constexpr double KeyMaximumShare = 0.9;
-// ... unless a key maximum at half its lag reaches this share of it; early in a note, one that
-// reaches OpenOctaveShare leaves the octave open (see pitchOf).
-constexpr double HalfLagShare = 0.75;
+// ... or a key maximum at half its lag that reaches this share of it; within OpenOctaveSeconds
+// of an onset, one that reaches OpenOctaveShare leaves the octave open (see pitchOf).
+constexpr double HalfLagShare = 0.9;
 constexpr double OpenOctaveShare = 0.35;
+constexpr double OpenOctaveSeconds = 0.08;
 // An estimate whose highest normalised correlation is below this is no pitch at all.
 constexpr double MinClarity = 0.84;
 
@@ -289,11 +290,15 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
             break;
         }
     }
-    // A clear peak at half the lag is the note itself rather than the second partial of one an
-    // octave lower: the attack of a flute or a plucked string can have a strong partial at one
-    // and a half times the note, whose common period with the note is twice the note's. Early
-    // in a note, before the window is full, a peak there that is neither clear nor negligible
-    // leaves the octave open until it is.
+    // A peak at half the lag nearly as high is the note itself, not the second partial of one
+    // an octave lower. Early in a note one that is neither that nor negligible leaves the octave
+    // open: the attack of a flute can have a strong partial at one and a half times the note,
+    // whose common period with the note is twice the note's, and a plucked string whose
+    // fundamental is weak can show its second partial more clearly at first. Either settles
+    // within some tens of milliseconds.
+    const bool early =
+        length < windowMax_ ||
+        (onsetSample_ >= 0 && double(analysed_ - onsetSample_) < OpenOctaveSeconds * rate_);
     if (chosen->lag >= 2 * minLag_) {
         for (std::size_t i = 0; i < count && peaks[i].lag < chosen->lag; ++i) {
             const double ratio = double(chosen->lag) / double(peaks[i].lag);
@@ -301,7 +306,7 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
                 const double share = peaks[i].value / chosen->value;
                 if (share >= HalfLagShare) {
                     chosen = &peaks[i];
-                } else if (length < windowMax_ && share >= OpenOctaveShare) {
+                } else if (early && share >= OpenOctaveShare) {
                     return {-1, chosen->value};
                 }
                 break;
