@@ -2,8 +2,9 @@
 # Builds MELVANDA in Release and measures it against the toolkit's floor, printing one table:
 # start-up beside a bare Qt Widgets window, answering latency, the key sounds, memory (with the
 # system's SoundFont, with FluidR3_GM fetched for the purpose, and with no sound device), the
-# idle cost, MIDI keys over JACK beside JACK's own delivery (bench/midi/run.sh) and the browser
-# page (bench/web/bench.mjs). The window runs on a private Xvfb; ALSA's default device is the
+# idle cost, MIDI keys over JACK beside JACK's own delivery (bench/midi/run.sh), notes heard
+# through the microphone (bench/listen, on TimGM6mb's and FluidR3_GM's instruments) and the
+# browser page (bench/web/bench.mjs). The window runs on a private Xvfb; ALSA's default device is the
 # null device, which takes the sounds as fast as they come, so the sound figures are the
 # program's own.
 #
@@ -16,7 +17,7 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
-    melvanda melvanda-keysounds midi_bench jack_keys >/dev/null
+    melvanda melvanda-keysounds midi_bench jack_keys listen_bench >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 
 . scripts/xvfb-lib.sh
@@ -33,6 +34,8 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$bin/answer/answer_bench" "$clicks" >"$work/answer.txt"
 "$bin/sound/sound_bench" default >"$work/sound.txt"
 bash bench/midi/run.sh build/release >"$work/midi.txt" 2>"$work/midi-detail.txt"
+"$bin/listen/listen_bench" --summary /usr/share/sounds/sf2/TimGM6mb.sf2 \
+    ${fluidr3:+"$fluidr3/FluidR3_GM.sf2"} >"$work/listen.txt"
 
 ok() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
 # field <file> <line pattern> <word after which the number stands>
@@ -73,6 +76,7 @@ $fluidr3_row
 | memory the sound service adds, all keys cached (MiB) | $sound_mem | | |
 $(bash bench/idle/idle.sh build/release/src/melvanda)
 $(cat "$work/midi.txt")
+$(cat "$work/listen.txt")
 TABLE
 bash scripts/build-web.sh build/site >/dev/null
 node bench/web/bench.mjs build/site "$start_program" "$right_median"

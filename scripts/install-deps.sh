@@ -22,6 +22,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base libxtst-dev
+    # speech for the microphone tests and benchmark: sound that holds no note
+    espeak-ng
     # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd), and a
     # JACK server on its dummy driver for the MIDI tests and benchmark (no sound card needed)
     jackd2 libasound2-plugins

@@ -13,6 +13,8 @@ constexpr std::array ownOptions{
     ProgramOption{"help", 'h', "", "show this help and end"},
     ProgramOption{"version", 'V', "", "show the version and end"},
     ProgramOption{"midi", 0, "all|none|TEXT", "which MIDI keyboards answer (default: all)"},
+    ProgramOption{"listen", 0, "DEVICE", "answer through a microphone (ALSA device)", true},
+    ProgramOption{"hear", 0, "FILE", "print the notes heard in a WAV file and end"},
 };
 
 // The options that QApplication of Qt 6.4 takes out of argv on the xcb platform, found by
@@ -80,6 +82,14 @@ const char* CommandLine::value(std::string_view name, const char* fallback) cons
     return found == values.end() ? fallback : found->second.c_str();
 }
 
+std::optional<std::string> CommandLine::listenDevice() const {
+    const auto found = values.find("listen");
+    if (found == values.end()) {
+        return std::nullopt;
+    }
+    return found->second.empty() ? std::string("default") : found->second;
+}
+
 std::string versionText() {
     return join("melvanda ", std::to_string(MELVANDA_VERSION_MAJOR), ".",
                 std::to_string(MELVANDA_VERSION_MINOR), ".", std::to_string(MELVANDA_VERSION_PATCH),
@@ -99,7 +109,9 @@ std::string helpText(std::span<const ProgramOption> options) {
         std::string left = option.shortName ? join("-", std::string(1, option.shortName), ", ")
                                             : std::string(4, ' ');
         left += join("--", option.name);
-        if (!option.valueName.empty()) {
+        if (option.valueOptional) {
+            left += join("[=", option.valueName, "]");
+        } else if (!option.valueName.empty()) {
             left += join("=", option.valueName);
         }
         lefts.push_back(std::move(left));
@@ -161,7 +173,9 @@ CommandLine parseCommandLine(std::span<const char* const> arguments,
             return body.size() == 1 && !doubleDash ? o.shortName == body.front() : o.name == body;
         });
         if (own != options.end()) {
-            if (own->valueName.empty()) {
+            if (own->valueOptional) {
+                result.values[std::string(own->name)] = attached ? std::string(*attached) : "";
+            } else if (own->valueName.empty()) {
                 if (attached) {
                     return refused("the option ", quoted(given), " takes no value");
                 }

@@ -19,6 +19,9 @@ struct ProgramOption {
     char shortName = 0;          // given as -x; 0 for none
     std::string_view valueName;  // empty for a switch; else --help shows --name=VALUE
     std::string_view help;       // one line for --help
+    // The value may be left out (--name, or --name=VALUE; --help shows --name[=VALUE]); it is
+    // then never taken from the next argument.
+    bool valueOptional = false;
 };
 
 // Adding an option to the program is one entry here.
@@ -35,6 +38,10 @@ struct CommandLine {
 
     // The value given for an option, or fallback when it was not given.
     const char* value(std::string_view name, const char* fallback) const;
+
+    // The ALSA capture device of --listen[=DEVICE] ("default" when none is named), or nothing
+    // when the microphone is not to be listened to at start.
+    std::optional<std::string> listenDevice() const;
 };
 
 // arguments is main()'s argv, the program's name first.

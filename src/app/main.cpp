@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/frmMain.h"
+#include "microphone/hear_file.h"
 #include "midi/midi_input.h"
 #include "midi/system_midi.h"
 #include "progress/recorder.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
         melvanda::parseCommandLine({argv, static_cast<std::size_t>(argc)});
     if (commandLine.exitStatus) {
         return melvanda::finishWithoutWindow(commandLine);
+    }
+    if (const char* file = commandLine.value("hear", nullptr)) {
+        return melvanda::hearFile(file, stdout, stderr);
     }
     const std::optional<melvanda::MidiPortChoice> midi =
         melvanda::parseMidiOption(commandLine.value("midi", "all"));

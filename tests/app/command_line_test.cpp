@@ -98,6 +98,17 @@ TEST(CommandLine, AnOptionWithAValueIsOneTableEntry) {
         << help;
 }
 
+// --listen's device may be left out, so it is never taken from the next argument.
+TEST(CommandLine, AnOptionalValueComesOnlyAfterEquals) {
+    EXPECT_EQ(parse({}).listenDevice(), std::nullopt);
+    EXPECT_EQ(parse({"--listen"}).listenDevice(), "default");
+    EXPECT_EQ(parse({"-listen="}).listenDevice(), "default");
+    EXPECT_EQ(parse({"--listen=plughw:1,0"}).listenDevice(), "plughw:1,0");
+    expectRefused(parse({"--listen", "hw:1"}), "unexpected argument 'hw:1'");
+    EXPECT_NE(helpText().find("\n      --listen[=DEVICE]     answer"), std::string::npos)
+        << helpText();
+}
+
 TEST(CommandLine, HelpListsEveryOptionAndQtsCommonOnes) {
     const std::string help = helpText();
     for (const ProgramOption& option : programOptions()) {

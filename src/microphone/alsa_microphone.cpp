@@ -1,0 +1,248 @@
+#include "microphone/alsa_microphone.h"
+
+#include <alsa/asoundlib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "listen/note_detector.h"
+
+namespace melvanda {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// alsa-lib prints several lines of its own for a missing device; the listener is told in one.
+// The handler must be a real variadic function.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(quietAlsa); });
+}
+
+struct PcmCloser {
+    snd_pcm_t* pcm = nullptr;
+    ~PcmCloser() {
+        if (pcm != nullptr) {
+            snd_pcm_close(pcm);
+        }
+    }
+};
+
+}  // namespace
+
+struct AlsaMicrophone::Capture {
+    HeardNoteListener* listener;
+    std::string device;
+    AlsaMicrophoneOptions options;
+    std::atomic<bool> stopping{false};
+
+    // Held while the listener is called: close() takes it to know that no call is under way
+    // and none will come. Recursive, for a listener that closes from within its call.
+    std::recursive_mutex delivering;
+    bool closed = false;
+
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+    struct OwnSound {
+        int note;
+        std::chrono::milliseconds length;
+    };
+    std::vector<OwnSound> ownSounds;  // told, not yet handed to the detector
+
+    std::thread thread;
+
+    void run();
+    bool capture(snd_pcm_t* pcm, std::string& error);
+    void deliver(const std::vector<HeardNote>& heard);
+    void fail(const std::string& message);
+};
+
+void AlsaMicrophone::Capture::deliver(const std::vector<HeardNote>& heard) {
+    std::lock_guard lock(delivering);
+    const auto now = Clock::now();
+    for (const HeardNote& note : heard) {
+        if (closed) {
+            return;
+        }
+        listener->noteHeard(note.note, now);
+    }
+}
+
+void AlsaMicrophone::Capture::fail(const std::string& message) {
+    std::lock_guard lock(delivering);
+    if (!closed) {
+        closed = true;
+        listener->listeningFailed(message);
+    }
+}
+
+void AlsaMicrophone::Capture::run() {
+    silenceAlsa();
+    PcmCloser closer;
+    const std::string quoted = "ALSA capture device \"" + device + "\"";
+    // Non-blocking: a device that another program holds fails at once instead of waiting.
+    int err = snd_pcm_open(&closer.pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    std::string error;
+    if (err < 0) {
+        closer.pcm = nullptr;
+        error = "cannot open " + quoted + " (" + snd_strerror(err) + ")";
+    } else if (const unsigned latency = 4 * 1000000ull * options.periodFrames / options.rate;
+               (err = snd_pcm_set_params(closer.pcm, SND_PCM_FORMAT_S16,
+                                         SND_PCM_ACCESS_RW_INTERLEAVED, 1, options.rate, 1,
+                                         latency)) < 0) {
+        error = "cannot set up " + quoted + " for 16-bit mono capture at " +
+                std::to_string(options.rate) + " Hz (" + snd_strerror(err) + ")";
+    } else if (!capture(closer.pcm, error)) {
+        error = quoted + " " + error;
+    }
+    if (!error.empty() && !stopping) {
+        fail(error);
+    }
+    std::lock_guard lock(mutex);
+    finished = true;
+    finishedChanged.notify_all();
+}
+
+bool AlsaMicrophone::Capture::capture(snd_pcm_t* pcm, std::string& error) {
+    unsigned rate = options.rate;
+    {
+        snd_pcm_hw_params_t* params = nullptr;
+        if (snd_pcm_hw_params_malloc(&params) == 0) {
+            int dir = 0;
+            unsigned actual = 0;
+            if (snd_pcm_hw_params_current(pcm, params) == 0 &&
+                snd_pcm_hw_params_get_rate(params, &actual, &dir) == 0 && actual > 0) {
+                rate = actual;
+            }
+            snd_pcm_hw_params_free(params);
+        }
+    }
+    NoteDetector detector(rate);
+    std::vector<std::int16_t> pcmFrames(options.periodFrames);
+    std::vector<float> samples(options.periodFrames);
+    std::vector<HeardNote> heard;
+    std::vector<OwnSound> told;
+    int err = snd_pcm_start(pcm);
+    if (err < 0) {
+        error = std::string("cannot start (") + snd_strerror(err) + ")";
+        return false;
+    }
+    auto lastSound = Clock::now();
+    int failures = 0;
+    while (!stopping) {
+        const snd_pcm_sframes_t n = snd_pcm_readi(pcm, pcmFrames.data(), options.periodFrames);
+        if (n == -EAGAIN || n == 0) {
+            if (Clock::now() - lastSound > options.stallLimit) {
+                error = "stopped delivering sound";
+                return false;
+            }
+            // Short waits, so that close() is seen within them.
+            snd_pcm_wait(pcm, 50);
+            continue;
+        }
+        if (n < 0) {
+            // An overrun (the thread was held up) or a suspend is recovered; anything that keeps
+            // failing is the end of the device.
+            if (++failures > 8 || snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0 ||
+                snd_pcm_start(pcm) < 0) {
+                error = std::string("failed (") + snd_strerror(static_cast<int>(n)) + ")";
+                return false;
+            }
+            continue;
+        }
+        failures = 0;
+        lastSound = Clock::now();
+        {
+            std::lock_guard lock(mutex);
+            told.swap(ownSounds);
+        }
+        if (!told.empty()) {
+            // The sound starts now, which is the newest frame the device holds for us.
+            const snd_pcm_sframes_t waiting = std::max<snd_pcm_sframes_t>(0, snd_pcm_avail(pcm));
+            for (const OwnSound& own : told) {
+                detector.ownSound(own.note, detector.framesFed() + n + waiting,
+                                  static_cast<double>(own.length.count()));
+            }
+            told.clear();
+        }
+        for (snd_pcm_sframes_t i = 0; i < n; ++i) {
+            samples[static_cast<std::size_t>(i)] =
+                pcmFrames[static_cast<std::size_t>(i)] / 32768.0f;
+        }
+        heard.clear();
+        detector.feed({samples.data(), static_cast<std::size_t>(n)}, heard);
+        if (!heard.empty()) {
+            deliver(heard);
+        }
+    }
+    return true;
+}
+
+AlsaMicrophone::AlsaMicrophone(HeardNoteListener& listener, AlsaMicrophoneOptions options)
+    : listener_(listener), options_(options) {}
+
+AlsaMicrophone::~AlsaMicrophone() {
+    close();
+}
+
+void AlsaMicrophone::open(const std::string& device) {
+    close();
+    auto capture = std::make_shared<Capture>();
+    capture->listener = &listener_;
+    capture->device = device;
+    capture->options = options_;
+    // The thread keeps the capture alive after a close() that stopped waiting for it.
+    capture->thread = std::thread([capture] { capture->run(); });
+    std::lock_guard lock(captureMutex_);
+    capture_ = std::move(capture);
+}
+
+void AlsaMicrophone::close() {
+    std::shared_ptr<Capture> capture;
+    {
+        std::lock_guard lock(captureMutex_);
+        capture = std::move(capture_);
+    }
+    if (!capture) {
+        return;
+    }
+    capture->stopping = true;
+    {
+        std::lock_guard lock(capture->delivering);
+        capture->closed = true;
+    }
+    if (capture->thread.get_id() == std::this_thread::get_id()) {
+        capture->thread.detach();  // closed by the listener, from within its call
+        return;
+    }
+    std::unique_lock lock(capture->mutex);
+    if (capture->finishedChanged.wait_for(lock, options_.closeLimit,
+                                          [&] { return capture->finished; })) {
+        lock.unlock();
+        capture->thread.join();
+    } else {
+        lock.unlock();
+        capture->thread.detach();  // stuck in the driver; it ends on its own
+    }
+}
+
+void AlsaMicrophone::ownSound(int note, std::chrono::milliseconds length) {
+    std::shared_ptr<Capture> capture;
+    {
+        std::lock_guard lock(captureMutex_);
+        capture = capture_;
+    }
+    if (capture) {
+        std::lock_guard lock(capture->mutex);
+        capture->ownSounds.push_back({note, length});
+    }
+}
+
+}  // namespace melvanda

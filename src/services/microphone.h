@@ -1,0 +1,41 @@
+#pragma once
+
+// The microphone as the front end sees it: notes played or sung into it, each heard once (see
+// listen/note_detector.h). What captures the sound (ALSA on the desktop) stays behind this
+// interface, which tests replace.
+
+#include <chrono>
+#include <string>
+
+namespace melvanda {
+
+// What the microphone service tells the front end. Both are called on the service's capture
+// thread, never on the window's: the front end takes the news over to its thread itself, and
+// returns quickly.
+class HeardNoteListener {
+  public:
+    virtual ~HeardNoteListener() = default;
+    // A note was heard: its MIDI note number (60 is middle C), and when it was recognised.
+    virtual void noteHeard(int note, std::chrono::steady_clock::time_point heard) = 0;
+    // Listening has stopped for good: the device is missing or busy, or stopped delivering
+    // sound. `message` is one line without the program's name, naming the device and why. At
+    // most once for each open(); the service is then closed.
+    virtual void listeningFailed(const std::string& message) = 0;
+};
+
+class Microphone {
+  public:
+    virtual ~Microphone() = default;
+    // Starts listening to `device` ("default", or an ALSA name such as "hw:1") and returns at
+    // once: opening happens on the service's own thread, and a device that cannot be opened is
+    // reported through listeningFailed. Open already, it first closes.
+    virtual void open(const std::string& device) = 0;
+    // Stops listening. Once it returns, the listener is not called again; it waits for the
+    // capture thread a bounded time only (a device stuck inside its driver is left behind).
+    virtual void close() = 0;
+    // The program's own key sound of `note` starts playing now and lasts `length`: that pitch,
+    // in any octave, is not heard as a note until it has died away in the room. Any thread.
+    virtual void ownSound(int note, std::chrono::milliseconds length) = 0;
+};
+
+}  // namespace melvanda

@@ -1,0 +1,285 @@
+#include "support/listen_corpus.h"
+
+#include <fluidsynth.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "sound/clip.h"
+
+namespace melvanda::test {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+void quietFluid(int, const char*, void*) {}
+
+}  // namespace
+
+struct GmRenderer::Handles {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int font = -1;
+    ~Handles() {
+        if (synth != nullptr) {
+            delete_fluid_synth(synth);
+        }
+        if (settings != nullptr) {
+            delete_fluid_settings(settings);
+        }
+    }
+};
+
+GmRenderer::~GmRenderer() = default;
+
+std::unique_ptr<GmRenderer> GmRenderer::load(const std::filesystem::path& soundFont, unsigned rate,
+                                             std::string& error) {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+        fluid_set_log_function(level, quietFluid, nullptr);
+    }
+    std::unique_ptr<GmRenderer> renderer(new GmRenderer());
+    renderer->rate_ = rate;
+    renderer->handles_ = std::make_unique<Handles>();
+    Handles& h = *renderer->handles_;
+    h.settings = new_fluid_settings();
+    fluid_settings_setnum(h.settings, "synth.sample-rate", rate);
+    fluid_settings_setint(h.settings, "synth.reverb.active", 0);
+    fluid_settings_setint(h.settings, "synth.chorus.active", 0);
+    fluid_settings_setint(h.settings, "synth.lock-memory", 0);
+    fluid_settings_setint(h.settings, "synth.cpu-cores", 1);
+    fluid_settings_setnum(h.settings, "synth.gain", 0.4);
+    h.synth = new_fluid_synth(h.settings);
+    if (h.synth == nullptr) {
+        error = "FluidSynth cannot start";
+        return nullptr;
+    }
+    h.font = fluid_synth_sfload(h.synth, soundFont.c_str(), 1);
+    if (h.font == FLUID_FAILED) {
+        error = soundFont.string() + " cannot be loaded";
+        return nullptr;
+    }
+    return renderer;
+}
+
+void GmRenderer::render(Recording& recording, double seconds) {
+    const auto frames = static_cast<std::size_t>(std::lround(seconds * rate_));
+    std::vector<float> left(frames), right(frames);
+    fluid_synth_write_float(handles_->synth, static_cast<int>(frames), left.data(), 0, 1,
+                            right.data(), 0, 1);
+    for (std::size_t i = 0; i < frames; ++i) {
+        recording.samples.push_back(0.5f * (left[i] + right[i]));
+    }
+}
+
+void GmRenderer::rest(Recording& recording, double seconds) {
+    fluid_synth_all_notes_off(handles_->synth, -1);
+    render(recording, seconds);
+}
+
+void GmRenderer::play(Recording& recording, int program, int note, int velocity, double seconds,
+                      double gap) {
+    fluid_synth_t* synth = handles_->synth;
+    fluid_synth_all_notes_off(synth, -1);
+    render(recording, gap);
+    fluid_synth_program_select(synth, 0, handles_->font, 0, program);
+    recording.rate = rate_;
+    recording.notes.push_back(
+        PlayedNote{note, static_cast<std::int64_t>(recording.samples.size())});
+    fluid_synth_noteon(synth, 0, note, velocity);
+    const std::size_t start = recording.samples.size();
+    render(recording, seconds);
+    fluid_synth_noteoff(synth, 0, note);
+    const std::size_t ms = rate_ / 1000;
+    const std::size_t span = std::min<std::size_t>(200 * ms, recording.samples.size() - start);
+    std::vector<float> peaks(span / ms);
+    for (std::size_t i = 0; i < peaks.size() * ms; ++i) {
+        peaks[i / ms] = std::max(peaks[i / ms], std::fabs(recording.samples[start + i]));
+    }
+    const float loudest = peaks.empty() ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
+    const auto first =
+        std::find_if(peaks.begin(), peaks.end(), [&](float p) { return p >= loudest / 8; });
+    recording.notes.back().soundFrame =
+        static_cast<std::int64_t>(start + static_cast<std::size_t>(first - peaks.begin()) * ms);
+}
+
+bool writeRecording(const std::filesystem::path& path, const Recording& recording) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(recording.rate);
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(recording.samples.size());
+    const bool written = sf_writef_float(file, recording.samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
+double signalRms(const std::vector<float>& samples, unsigned rate) {
+    const std::size_t window = rate / 20;
+    double loudest = 0;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window / 2) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + window; ++i) {
+            sum += double(samples[i]) * samples[i];
+        }
+        loudest = std::max(loudest, sum / window);
+    }
+    return std::sqrt(loudest);
+}
+
+void addNoise(Recording& recording, double snrDb, std::uint32_t seed) {
+    const double level = signalRms(recording.samples, recording.rate) * std::pow(10, -snrDb / 20);
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0.0f, static_cast<float>(level));
+    for (float& s : recording.samples) {
+        s += noise(random);
+    }
+}
+
+namespace {
+
+Recording readWav(const std::filesystem::path& path, unsigned rate) {
+    Recording result;
+    result.rate = rate;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return result;
+    }
+    SoundClip clip{static_cast<unsigned>(info.samplerate), static_cast<unsigned>(info.channels),
+                   std::vector<float>(static_cast<std::size_t>(info.frames * info.channels))};
+    sf_readf_float(file, clip.samples.data(), info.frames);
+    sf_close(file);
+    result.samples = convertClip(clip, OutputFormat{rate, 1}).samples;
+    return result;
+}
+
+// espeak-ng's voices over a few languages, pitches and speeds, until `seconds` are filled.
+Recording speech(unsigned rate, double seconds, std::uint32_t seed) {
+    static const std::array<const char*, 6> texts{
+        "Nu ska vi öva notläsning. Titta på noten och spela den på pianot, så snabbt du kan.",
+        "The quick brown fox jumps over the lazy dog, and then it sings a long song to itself.",
+        "Vilken ton är det här? Är det ett C eller ett D? Jag tror att det är ett G, eller kanske "
+        "inte.",
+        "Once upon a time there was a little girl who practised the piano every morning.",
+        "Hallo, wie geht es dir? Heute üben wir Noten lesen, und morgen spielen wir zusammen.",
+        "Låt mig tänka. Ja! Nej... kanske. Okej, vi tar den igen från början, lite långsammare.",
+    };
+    static const std::array<const char*, 6> voices{"sv+m3",    "en+f2", "sv+f4",
+                                                   "en-us+m1", "de+f3", "sv+m7"};
+    std::mt19937 random(seed);
+    Recording result;
+    result.rate = rate;
+    const std::filesystem::path wav = std::filesystem::temp_directory_path() /
+                                      ("melvanda-speech-" + std::to_string(getpid()) + ".wav");
+    for (std::size_t i = 0; result.samples.size() < seconds * rate; ++i) {
+        const int pitch = std::uniform_int_distribution<int>(10, 90)(random);
+        const int speed = std::uniform_int_distribution<int>(120, 200)(random);
+        const std::string command = "espeak-ng -w '" + wav.string() + "' -v " +
+                                    voices[i % voices.size()] + " -p " + std::to_string(pitch) +
+                                    " -s " + std::to_string(speed) + " '" +
+                                    texts[(i * 5 + 1) % texts.size()] + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            return Recording{rate, {}, {}};
+        }
+        Recording part = readWav(wav, rate);
+        if (part.samples.empty()) {
+            return Recording{rate, {}, {}};
+        }
+        result.samples.insert(result.samples.end(), part.samples.begin(), part.samples.end());
+        result.samples.resize(result.samples.size() + rate / 4, 0.0f);
+    }
+    std::filesystem::remove(wav);
+    result.samples.resize(static_cast<std::size_t>(seconds * rate));
+    return result;
+}
+
+}  // namespace
+
+Recording soundWithoutNotes(const std::string& kind, unsigned rate, double seconds,
+                            std::uint32_t seed) {
+    if (kind == "speech") {
+        return speech(rate, seconds, seed);
+    }
+    Recording result;
+    result.rate = rate;
+    result.samples.assign(static_cast<std::size_t>(seconds * rate), 0.0f);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    auto& out = result.samples;
+    const auto at = [&](double s) { return static_cast<std::size_t>(s * rate); };
+    double t = 0.1;
+    while (t < seconds - 0.5) {
+        const std::size_t start = at(t);
+        const double amplitude = 0.05 + 0.6 * unit(random);
+        if (kind == "noise") {
+            // White or pink, steady for a while, with soft edges.
+            const double length = 0.2 + 1.5 * unit(random);
+            const bool pink = unit(random) < 0.5;
+            double b0 = 0, b1 = 0, b2 = 0;
+            const std::size_t n = std::min(at(length), out.size() - start);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double w = gauss(random);
+                double v = w;
+                if (pink) {
+                    b0 = 0.99765 * b0 + w * 0.0990460;
+                    b1 = 0.96300 * b1 + w * 0.2965164;
+                    b2 = 0.57000 * b2 + w * 1.0526913;
+                    v = (b0 + b1 + b2 + w * 0.1848) * 0.3;
+                }
+                const double edge = std::min({1.0, i / (0.02 * rate), (n - i) / (0.02 * rate)});
+                out[start + i] += static_cast<float>(0.3 * amplitude * v * edge);
+            }
+            t += length + 0.3 * unit(random);
+        } else if (kind == "claps") {
+            // A burst of band-limited noise, a few milliseconds of rise and a fast decay.
+            const double decay = 0.008 + 0.01 * unit(random);
+            double low = 0;
+            for (std::size_t i = 0; i < at(0.12) && start + i < out.size(); ++i) {
+                const double w = gauss(random);
+                low += 0.3 * (w - low);
+                const double s = i / double(rate);
+                out[start + i] += static_cast<float>(amplitude * (w - low) * std::exp(-s / decay) *
+                                                     std::min(1.0, s / 0.001));
+            }
+            t += 0.15 + 0.6 * unit(random);
+        } else if (kind == "knocks") {
+            // A few inharmonic modes of wood, dying within some tens of milliseconds.
+            std::array<double, 4> hz{};
+            for (double& f : hz) {
+                f = 90 + 1400 * unit(random);
+            }
+            const double decay = 0.01 + 0.03 * unit(random);
+            for (std::size_t i = 0; i < at(0.25) && start + i < out.size(); ++i) {
+                const double s = i / double(rate);
+                double v = 0.3 * gauss(random) * std::exp(-s / 0.002);
+                for (std::size_t m = 0; m < hz.size(); ++m) {
+                    v += std::sin(2 * Pi * hz[m] * s) * std::exp(-s * (m + 1) / decay) / (m + 1);
+                }
+                out[start + i] += static_cast<float>(amplitude * v);
+            }
+            t += 0.2 + 0.8 * unit(random);
+        } else {  // typing
+            const double decay = 0.002 + 0.004 * unit(random);
+            const double hz = 2000 + 3000 * unit(random);
+            for (std::size_t i = 0; i < at(0.04) && start + i < out.size(); ++i) {
+                const double s = i / double(rate);
+                const double v = (gauss(random) + std::sin(2 * Pi * hz * s)) * std::exp(-s / decay);
+                out[start + i] += static_cast<float>(0.3 * amplitude * v);
+            }
+            t += 0.06 + 0.25 * unit(random);
+        }
+    }
+    return result;
+}
+
+}  // namespace melvanda::test
