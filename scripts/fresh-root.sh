@@ -55,8 +55,8 @@ create() {
     mkdir -p "$cache/apt" "$cache/npm"
     tarball=$(base_tarball)
     root=$(mktemp -d /var/tmp/melvanda-root.XXXXXX)
-    chmod 755 "$root"
     tar -C "$root" -xf "$tarball"
+    chmod 755 "$root"
     # The network settings of the machine, nothing else.
     cp -L /etc/resolv.conf "$root/etc/resolv.conf"
     hostname >"$root/etc/hostname"
