@@ -15,11 +15,10 @@ die() {
     exit 1
 }
 
-version=$(bash scripts/run.sh --version) || die "bash scripts/run.sh --version failed"
-echo "run-first-frame: bash scripts/run.sh --version: $version"
-
 . scripts/xvfb-lib.sh
 work=$(mktemp -d)
+bash scripts/run.sh --version | tee "$work/version" || die "bash scripts/run.sh --version failed"
+grep -q '^melvanda [0-9]' "$work/version" || die "bash scripts/run.sh --version printed no version"
 program_pid=
 window=
 stop() {
