@@ -10,7 +10,8 @@
 #   fresh-root.sh remove ROOT       removes the root
 #
 # A root is Debian 12 as debootstrap's minbase variant makes it, plus sudo and the user elev (a
-# new machine has a way to become root), plus the machine's network settings and nothing else:
+# new machine has a way to become root), plus dpkg's force-unsafe-io (speed only), plus the
+# machine's network settings and nothing else:
 # the name servers, the apt sources, the certificate authorities, npm's configuration and the
 # environment variables that point at the certificates. The commit is copied in with git
 # archive: no build folder, no node_modules.
@@ -62,6 +63,8 @@ create() {
     hostname >"$root/etc/hostname"
     printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
     touch "$root/etc/environment"
+    # dpkg's syncing of every file it unpacks only costs time in a root that lives for one run.
+    echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/melvanda-ci"
     rm -f "$root/etc/apt/sources.list"
     [ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/"
     cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null || true
