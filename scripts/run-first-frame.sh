@@ -6,7 +6,8 @@
 # On a fresh machine the X server and the tools that look at the window are among what run.sh
 # installs, so run.sh runs twice: first with --version, which installs, builds and starts the
 # program once without a window; then under Xvfb, where it finds everything in place.
-set -euo pipefail
+# Not under set -e: the driving functions (tests/app/drive-lib.sh) expect failing commands.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
 die() {
@@ -40,7 +41,7 @@ done
 [ -n "$window" ] || die "no window within 10 minutes"
 stable_screenshot "$window" "$work" "$work/frame.png" || die "no screenshot of the window"
 colours=$(convert "$work/frame.png" -format %k info:)
-[ "$colours" -ge 8 ] || die "the window shows $colours colours: nothing drawn"
+[ "${colours:-0}" -ge 8 ] || die "the window shows $colours colours: nothing drawn"
 echo "run-first-frame: window $window on $DISPLAY drawn ($colours colours)"
 
 press alt+a
