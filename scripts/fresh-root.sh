@@ -11,13 +11,13 @@
 #
 # A root is Debian 12 as debootstrap's minbase variant makes it, plus sudo and the user elev (a
 # new machine has a way to become root), plus dpkg's force-unsafe-io (speed only), plus the
-# machine's network settings and nothing else:
-# the name servers, the apt sources, the certificate authorities, npm's configuration and the
-# environment variables that point at the certificates. The commit is copied in with git
-# archive: no build folder, no node_modules.
+# machine's network settings and nothing else: the name servers, the apt sources, the
+# certificate authorities, npm's configuration and the environment variables that point at the
+# certificates. The commit is copied in with git archive: no build folder, no node_modules.
 #
 # Downloads happen once: the minbase system is kept as a tarball and Debian's packages (.deb)
-# and npm's cache stay on the host in /var/cache/melvanda-ci, mounted into the root for each run.
+# and npm's cache stay on the host in /var/cache/melvanda-ci (or $MELVANDA_CI_CACHE), mounted
+# into the root for each run.
 # Each run happens in a mount and PID namespace of its own: the mounts (/proc, /sys, /dev,
 # /dev/shm, the caches) and every process it leaves behind vanish when it ends, however it ends.
 # Needs root; installs debootstrap on the host when missing.
@@ -56,6 +56,7 @@ create() {
     mkdir -p "$cache/apt" "$cache/npm"
     tarball=$(base_tarball)
     root=$(mktemp -d /var/tmp/melvanda-root.XXXXXX)
+    trap 'rm -rf --one-file-system "$root"' ERR
     tar -C "$root" -xf "$tarball"
     chmod 755 "$root"
     # The network settings of the machine, nothing else.
@@ -87,6 +88,7 @@ create() {
         apt-get install -y -qq --no-install-recommends sudo >/dev/null' >&2 </dev/null
     echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
     chmod 440 "$root/etc/sudoers.d/$user"
+    trap - ERR
     echo "$root"
 }
 
@@ -139,7 +141,7 @@ run)
     shift 2
     as=
     [ "${1:-}" = --user ] && as=$user && shift
-    mount_and_run "$root" "$as" "$@" </dev/null
+    mount_and_run "$root" "$as" "$@"
     ;;
 remove)
     root=${2:?usage: fresh-root.sh remove ROOT}
