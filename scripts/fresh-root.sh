@@ -37,6 +37,7 @@ base_tarball() {
     local tarball=$cache/bookworm-minbase.tar dir
     if [ ! -s "$tarball" ]; then
         if ! command -v debootstrap >/dev/null; then
+            apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
             DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
                 --no-install-recommends debootstrap >&2
         fi
