@@ -16,8 +16,8 @@
 # certificates. The commit is copied in with git archive: no build folder, no node_modules.
 #
 # Downloads happen once: the minbase system is kept as a tarball and Debian's packages (.deb)
-# and npm's cache stay on the host in /var/cache/melvanda-ci (or $MELVANDA_CI_CACHE), mounted
-# into the root for each run.
+# and the user's npm cache stay on the host in /var/cache/melvanda-ci (or $MELVANDA_CI_CACHE),
+# mounted into the root for each run.
 # Each run happens in a mount and PID namespace of its own: the mounts (/proc, /sys, /dev,
 # /dev/shm, the caches) and every process it leaves behind vanish when it ends, however it ends.
 # Needs root; installs debootstrap on the host when missing.
@@ -85,6 +85,8 @@ create() {
     mkdir "$root/home/$user/melvanda"
     git -C "$repo" archive HEAD | tar -C "$root/home/$user/melvanda" -xf -
     chroot "$root" chown -R "$user:" "/home/$user"
+    # npm runs as the user (run.sh comes first), with the cache as its own.
+    chown -R "$(chroot "$root" id -u "$user"):$(chroot "$root" id -g "$user")" "$cache/npm"
     mount_and_run "$root" "" sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends sudo >/dev/null' >&2 </dev/null
     echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
@@ -118,8 +120,8 @@ ln -s pts/ptmx "$root/dev/ptmx"
 ln -s /proc/self/fd "$root/dev/fd"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount --bind "$cache/apt" "$root/var/cache/apt/archives"
-mkdir -p "$root/root/.npm"
-mount --bind "$cache/npm" "$root/root/.npm"
+mkdir -p "$root/home/elev/.npm"
+mount --bind "$cache/npm" "$root/home/elev/.npm"
 # Nothing of the host's environment but what /etc/environment of the root says.
 path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 if [ -z "$as" ]; then
