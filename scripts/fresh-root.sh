@@ -107,6 +107,9 @@ inside=$(
 set -eu
 root=$1 cache=$2 as=$3
 shift 3
+# The root's top is a mount point, as a machine's / is: `unshare --propagation private` (the
+# JACK tests' private /dev/shm) fails in a root that is a plain folder.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount -t tmpfs -o mode=755 tmpfs "$root/dev"
