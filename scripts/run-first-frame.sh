@@ -8,7 +8,7 @@
 # program once without a window; then under Xvfb, where it finds everything in place.
 # Not under set -e: the driving functions (tests/app/drive-lib.sh) expect failing commands.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 die() {
     echo "run-first-frame: FAIL: $*" >&2
