@@ -10,7 +10,7 @@
 # and icons are kept in build/web-assets and made again only when what they are made from
 # changes.
 #
-# Needs: emscripten, opus-tools, python3-fonttools, python3-brotli, imagemagick,
+# Needs: emscripten, opus-tools, python3-fonttools, python3-brotli, librsvg2-bin, imagemagick,
 # timgm6mb-soundfont, fonts-liberation2 and what the native build needs (scripts/install-deps.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -80,12 +80,15 @@ if ! fresh "$assets/fonts.stamp" "$fonts/LiberationSans-Regular.ttf" "$fonts/Lib
     stamped "$assets/fonts.stamp"
 fi
 
-# The icons the browsers' installers want, drawn from the vector icon.
+# The icons the browsers' installers want, drawn from the vector icon by librsvg itself
+# (ImageMagick would hand the SVG to it through a delegate anyway, or fail without one).
 icon=data/icons/hicolor/scalable/apps/melvanda.svg
 if ! fresh "$assets/icons.stamp" "$icon" "$0"; then
     for size in 192 512; do
-        convert -background white -density $((size * 6)) "$icon" -resize "${size}x$size" \
-            -strip -colorspace Gray "$assets/icon-$size.png"
+        rsvg-convert --width "$size" --height "$size" --keep-aspect-ratio \
+            --background-color white "$icon" >"$assets/icon-$size.rgb.png"
+        convert "$assets/icon-$size.rgb.png" -strip -colorspace Gray "$assets/icon-$size.png"
+        rm "$assets/icon-$size.rgb.png"
     done
     stamped "$assets/icons.stamp"
 fi

@@ -89,11 +89,16 @@ env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/melvanda --help | grep -q '^Usage: me
 log "--version and --help answer without a display: $out"
 
 # The smoke test, from an empty working directory, under strace to see which files it opened.
+# Where no session bus runs, the desktop's D-Bus library starts one for the X display through
+# dbus-launch (package dbus-x11), and that bus lives until the X server goes. strace -f follows
+# it and would not end before it; the smoke test, waiting for the program to end before it
+# stops the X server, would wait forever. With -D the tracer is a grandchild, and the program
+# keeps the wrapper's process: the smoke test waits for the program itself.
 empty=$work/empty
 mkdir "$empty"
 cat >"$work/melvanda" <<EOF
 #!/bin/sh
-exec strace -f -qq --seccomp-bpf -e trace=openat,execve -o "$work/trace" /usr/bin/melvanda "\$@"
+exec strace -D -f -qq --seccomp-bpf -e trace=openat,execve -o "$work/trace" /usr/bin/melvanda "\$@"
 EOF
 chmod +x "$work/melvanda"
 # Key sounds are rendered only for a device that opens: ALSA's null device stands in for a card.
@@ -102,6 +107,24 @@ ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/null.conf \
     bash tests/app/smoke_xvfb.sh "$work/melvanda" "$work/smoke" "$empty" ||
     die "the smoke test of the installed program failed"
 [ -z "$(ls -A "$empty")" ] || die "the program left files in its working directory: $(ls -A "$empty")"
+# Whatever the tracer still follows 10 s after the X server went, the program left running.
+traced() {
+    local pid
+    for pid in $(cut -d' ' -f1 "$work/trace" | sort -u); do
+        grep -qE '^TracerPid:[[:space:]]*[1-9]' "/proc/$pid/status" 2>/dev/null && echo "$pid"
+    done
+    return 0
+}
+for _ in $(seq 100); do
+    [ -z "$(traced)" ] && break
+    sleep 0.1
+done
+left=$(traced)
+if [ -n "$left" ]; then
+    names=$(for pid in $left; do tr '\0' ' ' <"/proc/$pid/cmdline"; echo; done)
+    kill -KILL $left 2>/dev/null
+    die "still running 10 s after the program and its X server ended: $names"
+fi
 opened() { grep -E "openat\(.*\"$1\".* = [0-9]+\$" "$work/trace" >/dev/null; }
 opened /usr/share/melvanda/G-Klav.gif || die "the treble clef was not read from /usr/share/melvanda"
 opened '(/usr)?/lib/[^"]*/libfluidsynth\.so\.3' || die "FluidSynth was not loaded"

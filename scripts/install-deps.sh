@@ -33,7 +33,7 @@ packages=(
     dpkg-dev binutils
     # the browser page: the WebAssembly build and its tests under node, the key sounds and fonts
     # of the site, the page's tests in a headless browser
-    emscripten googletest opus-tools python3-fonttools python3-brotli chromium
+    emscripten googletest opus-tools python3-fonttools python3-brotli librsvg2-bin chromium
 )
 if [ "${1:-}" = --packaging ]; then
     packages+=(lintian appstream man-db strace)
@@ -54,7 +54,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # sudo drops DEBIAN_FRONTEND from the environment; env hands it to apt-get after sudo.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The browser tests' driver (puppeteer-core), as pinned in web/package-lock.json, installed with
