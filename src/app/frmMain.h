@@ -68,6 +68,10 @@ class frmMain : public QMainWindow, private FormSkin {
     }
     // A key of a MIDI keyboard went down, by its MIDI note number (see Form).
     void Picture2_MidiNoteOn(int note) { form_->Picture2_MidiNoteOn(note); }
+    // A note heard through the microphone (see Form).
+    void Picture2_HeardNote(int note) { form_->Picture2_HeardNote(note); }
+    // The microphone listened to, named in the answer panel's tooltip (empty: none).
+    void setListeningDevice(std::string_view device) { form_->setListeningDevice(device); }
     // The MIDI keyboards now connected, named in the answer panel's tooltip and accessible
     // description.
     void setMidiKeyboards(const std::vector<std::string>& names) { form_->setMidiKeyboards(names); }

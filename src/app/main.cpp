@@ -10,12 +10,15 @@
 
 #include "app/command_line.h"
 #include "app/frmMain.h"
+#include "listen/announced_sound.h"
+#include "microphone/alsa_microphone.h"
 #include "microphone/hear_file.h"
 #include "midi/midi_input.h"
 #include "midi/system_midi.h"
 #include "progress/recorder.h"
 #include "qt/first_frame.h"
 #include "qt/fonts.h"
+#include "qt/microphone_listener.h"
 #include "qt/midi_listener.h"
 #include "sound/piano_sound.h"
 #include "storage/sqlite_store.h"
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     if (const char* file = commandLine.value("hear", nullptr)) {
         return melvanda::hearFile(file, stdout, stderr);
     }
+    const std::optional<std::string> listen = commandLine.listenDevice();
     const std::optional<melvanda::MidiPortChoice> midi =
         melvanda::parseMidiOption(commandLine.value("midi", "all"));
     if (!midi) {
@@ -94,9 +98,30 @@ int main(int argc, char** argv) {
         &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
         [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
     std::unique_ptr<melvanda::MidiInput> midiInput;
+    // Notes heard through the microphone answer as keys do; the program's own key sounds are
+    // announced to it first, so that their echo in the room answers nothing.
+    melvanda::QtMicrophoneListener microphoneListener(
+        &window, [&window](int note) { window.Picture2_HeardNote(note); },
+        [&window](const std::string& message) {
+            std::fprintf(stderr, "melvanda: %s\n", message.c_str());
+            window.setListeningDevice({});
+        });
+    std::unique_ptr<melvanda::AlsaMicrophone> microphone;
+    std::unique_ptr<melvanda::AnnouncedSound> announcedSound;
     melvanda::afterFirstFrame(&window, [&] {
         sound = std::make_unique<melvanda::PianoSound>();
         window.setSoundPlayer(sound.get());
+        if (listen) {
+            microphone = std::make_unique<melvanda::AlsaMicrophone>(microphoneListener);
+            announcedSound = std::make_unique<melvanda::AnnouncedSound>(
+                *sound, [mic = microphone.get()](int note) {
+                    // Every key sound is half a second long.
+                    mic->ownSound(note, std::chrono::milliseconds(500));
+                });
+            window.setSoundPlayer(announcedSound.get());
+            window.setListeningDevice(*listen);
+            microphone->open(*listen);
+        }
         // Every answer is kept for the pupil's progress; the file is opened, read and written
         // by a thread of the store's own, so the window never waits for the disk.
         progress = std::make_unique<melvanda::SqliteStore>(melvanda::defaultProgressPath());
@@ -113,6 +138,7 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     midiInput.reset();
     window.setSoundPlayer(nullptr);
+    microphone.reset();
     window.setRecorder(nullptr);
     return status;
 }

@@ -13,11 +13,11 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
       window_(window),
       staff_(window),
       panel_(picture2),
-      session_(window, staff_,
-               ExercisePorts{ports.random, ports.clock, ports.sound, ports.pump,
-                             static_cast<MessageBoxService&>(*this), ports.pictures,
-                             ports.recorder},
-               static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
+      session_(
+          window, staff_,
+          ExercisePorts{ports.random, ports.clock, ports.sound, ports.pump,
+                        static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
+          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
 
 void Form::Form_Load() {
     running_ = true;
@@ -56,6 +56,10 @@ void Form::Picture2_MouseDown(int, int, double x, double y, AnswerSource source)
 
 void Form::Picture2_MidiNoteOn(int note) {
     post({Kind::MidiKey, note, 0, 0, AnswerSource::Midi});
+}
+
+void Form::Picture2_HeardNote(int note) {
+    post({Kind::HeardNote, note, 0, 0, AnswerSource::Microphone});
 }
 
 void Form::mnuAvsluta_Click() {
@@ -118,6 +122,7 @@ void Form::run(const Action& action) {
             break;
         }
         case Kind::MidiKey:
+        case Kind::HeardNote:
             // Outside an exercise a key the panel does not have has no sound to play.
             if (isPanelMidiKey(action.number) || state().ExerciseRunning != 0) {
                 answer(keyOfMidiNote(action.number), action.source);
@@ -153,14 +158,25 @@ void Form::answer(const ClickedKey& key, AnswerSource source) {
 }
 
 void Form::setMidiKeyboards(const std::vector<std::string>& names) {
-    std::string text;
+    keyboardsText_.clear();
     for (const std::string& name : names) {
-        text += (text.empty() ? names.size() == 1 ? "Ansluten MIDI-klaviatur: "
-                                                  : "Anslutna MIDI-klaviaturer: "
-                              : ", ") +
-                name;
+        keyboardsText_ +=
+            (keyboardsText_.empty()
+                 ? names.size() == 1 ? "Ansluten MIDI-klaviatur: " : "Anslutna MIDI-klaviaturer: "
+                 : ", ") +
+            name;
     }
-    skin_.describePanel(text);
+    describePanel();
+}
+
+void Form::setListeningDevice(std::string_view device) {
+    listeningText_ = device.empty() ? "" : "Lyssnar i mikrofonen: " + std::string(device);
+    describePanel();
+}
+
+void Form::describePanel() {
+    const char* between = keyboardsText_.empty() || listeningText_.empty() ? "" : "\n";
+    skin_.describePanel(keyboardsText_ + between + listeningText_);
 }
 
 ExerciseSettings Form::settings() const {

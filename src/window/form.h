@@ -101,6 +101,9 @@ class Form final : private ExerciseView, private MessageBoxService {
     // as a press on the panel's key of that pitch. Outside an exercise a key the panel does not
     // have does nothing.
     void Picture2_MidiNoteOn(int note);
+    // A note played or sung into the microphone, by its MIDI note number: it answers as a MIDI
+    // key of that pitch does.
+    void Picture2_HeardNote(int note);
     void mnuAvsluta_Click();
     void mnuInformation_Click();
     void mnuOm_Click();
@@ -111,8 +114,10 @@ class Form final : private ExerciseView, private MessageBoxService {
     // Whether an action is being carried out (the skin then holds back its input).
     bool busy() const { return running_; }
 
-    // The MIDI keyboards now connected, named in the answer panel's description.
+    // The MIDI keyboards now connected, and the microphone listened to (empty: none), named in
+    // the answer panel's description.
     void setMidiKeyboards(const std::vector<std::string>& names);
+    void setListeningDevice(std::string_view device);
     // Sounds from now on go to `sound` (null: silence); it must outlive its use.
     void setSound(SoundPlayer* sound) { session_.setSound(sound); }
     // Answers from now on are kept by `recorder` (null: none are); it must outlive its use.
@@ -132,6 +137,7 @@ class Form final : private ExerciseView, private MessageBoxService {
         DisplayPick,
         Press,
         MidiKey,
+        HeardNote,
         Information,
         About,
         Quit,
@@ -142,12 +148,15 @@ class Form final : private ExerciseView, private MessageBoxService {
         int number = 0;  // the button's index, the MIDI note, the held event
         double x = 0, y = 0;
         AnswerSource source = AnswerSource::Mouse;
-        bool isAnswer() const { return kind == Kind::Press || kind == Kind::MidiKey; }
+        bool isAnswer() const {
+            return kind == Kind::Press || kind == Kind::MidiKey || kind == Kind::HeardNote;
+        }
     };
     void post(const Action& action);
     void drain();
     void run(const Action& action);
     void answer(const ClickedKey& key, AnswerSource source);
+    void describePanel();
 
     // The view the exercise talks to.
     ExerciseSettings settings() const override;
@@ -166,6 +175,8 @@ class Form final : private ExerciseView, private MessageBoxService {
     AnswerPanel panel_;
     ExerciseSession session_;
 
+    std::string keyboardsText_;
+    std::string listeningText_;
     std::deque<Action> queue_;
     std::vector<Action> startedByReplay_;
     bool running_ = false;

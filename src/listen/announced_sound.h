@@ -1,0 +1,32 @@
+#pragma once
+
+// The key sounds as a listening microphone must know them: each is announced before it plays,
+// so that its echo in the room is not taken for the pupil's note.
+
+#include <functional>
+#include <string_view>
+
+#include "music/tables.h"
+#include "services/sound.h"
+
+namespace melvanda {
+
+class AnnouncedSound final : public SoundPlayer {
+  public:
+    // `announce` gets the MIDI note of each key sound about to play.
+    AnnouncedSound(SoundPlayer& sound, std::function<void(int note)> announce)
+        : sound_(sound), announce_(std::move(announce)) {}
+
+    void play(std::string_view name) override {
+        if (const std::optional<int> note = midiKeyOfSoundName(name)) {
+            announce_(*note);
+        }
+        sound_.play(name);
+    }
+
+  private:
+    SoundPlayer& sound_;
+    std::function<void(int)> announce_;
+};
+
+}  // namespace melvanda

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "services/microphone.h"
+
+class QObject;
+
+namespace melvanda {
+
+// Carries what the microphone service reports over to the thread of `context` (the window's),
+// as queued calls in their order. Posted calls are dropped with `context`.
+class QtMicrophoneListener final : public HeardNoteListener {
+  public:
+    QtMicrophoneListener(QObject* context, std::function<void(int note)> onNote,
+                         std::function<void(const std::string& message)> onFailure);
+
+    void noteHeard(int note, std::chrono::steady_clock::time_point heard) override;
+    void listeningFailed(const std::string& message) override;
+
+  private:
+    QObject* context_;
+    std::function<void(int)> onNote_;
+    std::function<void(const std::string&)> onFailure_;
+};
+
+}  // namespace melvanda
