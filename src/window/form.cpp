@@ -96,7 +96,7 @@ void Form::drain() {
     running_ = true;
     while (!queue_.empty()) {
         const Action next = queue_.front();
-        queue_.pop_front();
+        queue_.erase(queue_.begin());
         run(next);
     }
     running_ = false;

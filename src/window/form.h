@@ -15,7 +15,6 @@
 // drops clicks on a window that a box blocks.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -177,7 +176,8 @@ class Form final : private ExerciseView, private MessageBoxService {
 
     std::string keyboardsText_;
     std::string listeningText_;
-    std::deque<Action> queue_;
+    // Rarely more than a few actions long: a vector is enough, and smaller in the page's module.
+    std::vector<Action> queue_;
     std::vector<Action> startedByReplay_;
     bool running_ = false;
     bool replaying_ = false;

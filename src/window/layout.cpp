@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace melvanda {
 
@@ -144,7 +143,8 @@ const ControlSpec& control(std::string_view name) {
             return c;
         }
     }
-    throw std::out_of_range("no control named " + std::string(name));
+    // The names are the table's own; any other is a slip of the program's.
+    std::abort();
 }
 
 std::string plainCaption(std::string_view caption) {
