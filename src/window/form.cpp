@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "progress/recorder.h"
+#include "progress/store.h"
 #include "texts/about.h"
 
 namespace melvanda {
@@ -10,14 +12,15 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
            std::function<std::string()> decimalSeparator)
     : skin_(skin),
       boxes_(ports.messages),
+      recorder_(ports.recorder),
       window_(window),
       staff_(window),
       panel_(picture2),
-      session_(window, staff_,
-               ExercisePorts{ports.random, ports.clock, ports.sound, ports.pump,
-                             static_cast<MessageBoxService&>(*this), ports.pictures,
-                             ports.recorder},
-               static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
+      session_(
+          window, staff_,
+          ExercisePorts{ports.random, ports.clock, ports.sound, ports.pump,
+                        static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
+          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
 
 void Form::Form_Load() {
     running_ = true;
@@ -56,6 +59,28 @@ void Form::Picture2_MouseDown(int, int, double x, double y, AnswerSource source)
 
 void Form::Picture2_MidiNoteOn(int note) {
     post({Kind::MidiKey, note, 0, 0, AnswerSource::Midi});
+}
+
+void Form::mnuStatistik_Click() {
+    post({Kind::Statistics});
+}
+
+void Form::mnuExportera_Click() {
+    post({Kind::Export});
+}
+
+void Form::mnuRadera_Click() {
+    post({Kind::Clear});
+}
+
+void Form::mnuSvåraToner_Click() {
+    post({Kind::HardNotes});
+}
+
+void Form::setRecorder(ProgressRecorder* recorder) {
+    recorder_ = recorder;
+    session_.setRecorder(recorder);
+    skin_.showMenuCheck("mnuSvåraToner", recorder != nullptr && recorder->hardNotes());
 }
 
 void Form::mnuAvsluta_Click() {
@@ -132,6 +157,37 @@ void Form::run(const Action& action) {
                            ReleaseDate),
                  Icon::Information);
             break;
+        case Kind::Statistics:
+            if (recorder_ != nullptr) {
+                const ControlState controls = skin_.controls();
+                boxOpens();
+                skin_.showStatistics(recorder_->store(), controls.range, controls.keyText);
+                boxOpen_ = false;
+            }
+            break;
+        case Kind::Export:
+            if (recorder_ != nullptr) {
+                boxOpens();
+                const std::string failure = skin_.exportResults(recorder_->store());
+                boxOpen_ = false;
+                if (!failure.empty()) {
+                    show("Exportera resultat", failure, Icon::None);
+                }
+            }
+            break;
+        case Kind::Clear:
+            if (recorder_ != nullptr &&
+                ask("Radera statistik", "Radera all statistik? Det går inte att ångra.")) {
+                recorder_->store().clear();
+            }
+            break;
+        case Kind::HardNotes:
+            // Before the answers are kept there is nothing to weigh the notes by.
+            if (recorder_ != nullptr) {
+                recorder_->setHardNotes(!recorder_->hardNotes());
+            }
+            skin_.showMenuCheck("mnuSvåraToner", recorder_ != nullptr && recorder_->hardNotes());
+            break;
         case Kind::Quit:
             ended_ = true;
             queue_.clear();
@@ -184,11 +240,22 @@ void Form::noteCountRefused() {
     skin_.noteCountRefused();
 }
 
-void Form::show(std::string_view title, std::string_view text, Icon icon) {
+void Form::boxOpens() {
     boxOpen_ = true;
     std::erase_if(queue_, [](const Action& a) { return a.isAnswer(); });
+}
+
+void Form::show(std::string_view title, std::string_view text, Icon icon) {
+    boxOpens();
     boxes_.show(title, text, icon);
     boxOpen_ = false;
+}
+
+bool Form::ask(std::string_view title, std::string_view text) {
+    boxOpens();
+    const bool yes = boxes_.ask(title, text);
+    boxOpen_ = false;
+    return yes;
 }
 
 }  // namespace melvanda

@@ -30,6 +30,8 @@
 
 namespace melvanda {
 
+class ProgressStore;
+
 // The controls as they are at the moment they are read.
 struct ControlState {
     std::string keyText;  // cboTonart's text, typed or picked
@@ -59,6 +61,14 @@ class FormSkin {
     virtual void describePanel(std::string_view text) = 0;
     // "Avsluta": the program ends.
     virtual void close() = 0;
+    // "Statistik": the statistics window of `store` for this clef and range and key, modal.
+    virtual void showStatistics(const ProgressStore& store, int range,
+                                std::string_view keyText) = 0;
+    // "Exportera resultat…": the skin asks where to, and writes `store`'s answers there as CSV.
+    // Returns why that failed, naming the file, for a box; empty when written or given up.
+    virtual std::string exportResults(const ProgressStore& store) = 0;
+    // A checkable menu entry, by its name in the layout table, shows `checked`.
+    virtual void showMenuCheck(std::string_view item, bool checked) = 0;
     // A press in the answer panel's drawing area, in the units the skin reported it in, turned
     // into panel units as the panel is scaled now.
     virtual Point panelPoint(double x, double y) const { return {x, y}; }
@@ -101,6 +111,10 @@ class Form final : private ExerciseView, private MessageBoxService {
     // as a press on the panel's key of that pitch. Outside an exercise a key the panel does not
     // have does nothing.
     void Picture2_MidiNoteOn(int note);
+    void mnuStatistik_Click();
+    void mnuExportera_Click();
+    void mnuRadera_Click();
+    void mnuSvåraToner_Click();
     void mnuAvsluta_Click();
     void mnuInformation_Click();
     void mnuOm_Click();
@@ -116,7 +130,7 @@ class Form final : private ExerciseView, private MessageBoxService {
     // Sounds from now on go to `sound` (null: silence); it must outlive its use.
     void setSound(SoundPlayer* sound) { session_.setSound(sound); }
     // Answers from now on are kept by `recorder` (null: none are); it must outlive its use.
-    void setRecorder(ProgressRecorder* recorder) { session_.setRecorder(recorder); }
+    void setRecorder(ProgressRecorder* recorder);
 
     const ExerciseState& state() const { return session_.state(); }
     const ExerciseSession& session() const { return session_; }
@@ -134,6 +148,10 @@ class Form final : private ExerciseView, private MessageBoxService {
         MidiKey,
         Information,
         About,
+        Statistics,
+        Export,
+        Clear,
+        HardNotes,
         Quit,
         Replay
     };
@@ -158,8 +176,15 @@ class Form final : private ExerciseView, private MessageBoxService {
     // Every box of the window opens through here.
     void show(std::string_view title, std::string_view text, Icon icon) override;
 
+    // A box, a question, the statistics window or the export's file dialog opens: the answers
+    // waiting are dropped, and those that come until it closes.
+    void boxOpens();
+    // A question box, through the same door as the others.
+    bool ask(std::string_view title, std::string_view text) override;
+
     FormSkin& skin_;
     MessageBoxService& boxes_;
+    ProgressRecorder* recorder_;
     std::string ReleaseDate;
     Surface& window_;
     Staff staff_;
