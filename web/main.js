@@ -8,10 +8,12 @@
 
 import {M, bind, busy, call, program} from './js/bridge.js';
 import {controls} from './js/controls.js';
-import {messageBox} from './js/dialogs.js';
+import {ask, messageBox} from './js/dialogs.js';
 import {forgetHeldInput, replay} from './js/input.js';
 import {addKeyEntry} from './js/keylist.js';
 import {fitToWindow} from './js/fit.js';
+import {menuCheck} from './js/menus.js';
+import {clearRecords, download, keepRecord, loadKept, showStatistics} from './js/progress.js';
 import {invalidate, loadPicture, paintDirty, panelCanvas, pictureSize, primitives} from './js/paint.js';
 import {sound} from './js/sound.js';
 
@@ -32,6 +34,12 @@ const page = {
   paint: primitives,
   playSound: (name) => sound.play(name),
   messageBox,
+  ask,
+  keepRecord,
+  clearRecords,
+  showStatistics,
+  download,
+  menuCheck,
   replay,
   // "Avsluta" ends the program at once: the window closes where the browser lets a page close
   // it; elsewhere the page empties itself and nothing of the program runs any more.
@@ -67,6 +75,8 @@ async function start() {
     loadPicture('F-Klav.gif'),
   ]);
   bind(module);
+  // The answers of earlier visits, before the first action can add to them.
+  await loadKept();
   // The touch layout's panel shows the keys of the range: that needs the program.
   fitToWindow();
   performance.mark('melvanda-module');

@@ -6,6 +6,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -24,11 +26,13 @@
 #include "qt/event_pump.h"
 #include "qt/fonts.h"
 #include "qt/message_box.h"
+#include "qt/statistics_dialog.h"
 #include "qt/strings.h"
 #include "qt/window_lifetime.h"
 #include "qt/zoom_view.h"
-#include "system/clock.h"
 #include "services/sound.h"
+#include "storage/sqlite_store.h"
+#include "system/clock.h"
 #include "texts/about.h"
 #include "window/layout.h"
 
@@ -365,11 +369,20 @@ void frmMain::createControls() {
 
 void frmMain::createActions() {
     const std::map<MenuCommand, void (frmMain::*)()> commands{
+        {MenuCommand::Statistik, &frmMain::mnuStatistik_Click},
+        {MenuCommand::Exportera, &frmMain::mnuExportera_Click},
+        {MenuCommand::Radera, &frmMain::mnuRadera_Click},
+        {MenuCommand::SvåraToner, &frmMain::mnuSvåraToner_Click},
         {MenuCommand::Avsluta, &frmMain::mnuAvsluta_Click},
         {MenuCommand::Instruktioner, &frmMain::mnuInformation_Click},
         {MenuCommand::Om, &frmMain::mnuOm_Click}};
-    const std::map<std::string_view, QAction**> members{
-        {"mnuAvsluta", &mnuAvsluta}, {"mnuInformation", &mnuInformation}, {"mnuOm", &mnuOm}};
+    const std::map<std::string_view, QAction**> members{{"mnuStatistik", &mnuStatistik},
+                                                        {"mnuExportera", &mnuExportera},
+                                                        {"mnuRadera", &mnuRadera},
+                                                        {"mnuAvsluta", &mnuAvsluta},
+                                                        {"mnuSvåraToner", &mnuSvåraToner},
+                                                        {"mnuInformation", &mnuInformation},
+                                                        {"mnuOm", &mnuOm}};
     for (const MenuSpec& menu : Menus) {
         for (const MenuItemSpec& item : menu.items) {
             if (item.name.empty()) {
@@ -377,6 +390,8 @@ void frmMain::createActions() {
             }
             auto* action = new QAction(qs(item.caption), this);
             action->setObjectName(qs(item.name));
+            action->setCheckable(item.checkable);
+            action->setChecked(item.checked);
             connect(action, &QAction::triggered, this, commands.at(item.command));
             *members.at(item.name) = action;
         }
@@ -387,11 +402,15 @@ void frmMain::createMenus() {
     for (const MenuSpec& spec : Menus) {
         QMenu* menu = menuBar()->addMenu(qs(spec.caption));
         menu->setObjectName(qs(spec.name));
-        (spec.name == "mnuArkiv" ? mnuArkiv : mnuHjälp) = menu;
+        *std::map<std::string_view, QMenu**>{{"mnuArkiv", &mnuArkiv},
+                                             {"mnuInställningar", &mnuInställningar},
+                                             {"mnuHjälp", &mnuHjälp}}
+             .at(spec.name) = menu;
         for (const MenuItemSpec& item : spec.items) {
             if (item.name.empty()) {
-                mnuSep0 = menu->addSeparator();
-                mnuSep0->setObjectName(qs(item.separatorName));
+                QAction* separator = menu->addSeparator();
+                separator->setObjectName(qs(item.separatorName));
+                (item.separatorName == "mnuSep0" ? mnuSep0 : mnuSep1) = separator;
             } else {
                 menu->addAction(findChild<QAction*>(qs(item.name), Qt::FindDirectChildrenOnly));
             }
@@ -474,6 +493,33 @@ void frmMain::describePanel(std::string_view text) {
 
 void frmMain::close() {
     QApplication::exit(0);
+}
+
+void frmMain::showStatistics(const ProgressStore& store, int range, std::string_view keyText) {
+    StatisticsDialog dialog(store, range, std::string(keyText), this);
+    whenDestroyedFromOutside(&dialog, [&dialog] { dialog.done(QDialog::Rejected); });
+    dialog.exec();
+}
+
+std::string frmMain::exportResults(const ProgressStore& store) {
+    // The toolkit's own dialog, the same on every desktop, which a test can type a name into.
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Exportera resultat"),
+                                     QDir::home().filePath(QStringLiteral("melvanda-resultat.csv")),
+                                     QStringLiteral("CSV-filer (*.csv);;Alla filer (*)"), nullptr,
+                                     QFileDialog::DontUseNativeDialog);
+    std::string error;
+    if (path.isEmpty() || writeCsvFile(store, path.toStdString(), error)) {
+        return {};
+    }
+    return "Det gick inte att skriva " + QDir::toNativeSeparators(path).toStdString() + ": " +
+           error;
+}
+
+void frmMain::showMenuCheck(std::string_view item, bool checked) {
+    if (auto* action = findChild<QAction*>(qs(item), Qt::FindDirectChildrenOnly)) {
+        action->setChecked(checked);
+    }
 }
 
 }  // namespace melvanda

@@ -75,6 +75,10 @@ class frmMain : public QMainWindow, private FormSkin {
     // The MIDI keyboards now connected, named in the answer panel's tooltip and accessible
     // description.
     void setMidiKeyboards(const std::vector<std::string>& names) { form_->setMidiKeyboards(names); }
+    void mnuStatistik_Click() { form_->mnuStatistik_Click(); }
+    void mnuExportera_Click() { form_->mnuExportera_Click(); }
+    void mnuRadera_Click() { form_->mnuRadera_Click(); }
+    void mnuSvåraToner_Click() { form_->mnuSvåraToner_Click(); }
     void mnuAvsluta_Click() { form_->mnuAvsluta_Click(); }
     void mnuInformation_Click() { form_->mnuInformation_Click(); }
     void mnuOm_Click() { form_->mnuOm_Click(); }
@@ -114,7 +118,13 @@ class frmMain : public QMainWindow, private FormSkin {
     QLabel* Label1;
     QLabel* Label5;
     QMenu* mnuArkiv;
+    QAction* mnuStatistik;
+    QAction* mnuExportera;
+    QAction* mnuRadera;
+    QAction* mnuSep1;
     QAction* mnuAvsluta;
+    QMenu* mnuInställningar;
+    QAction* mnuSvåraToner;
     QMenu* mnuHjälp;
     QAction* mnuInformation;
     QAction* mnuSep0;
@@ -141,6 +151,9 @@ class frmMain : public QMainWindow, private FormSkin {
     void noteCountRefused() override;
     void describePanel(std::string_view text) override;
     void close() override;
+    void showStatistics(const ProgressStore& store, int range, std::string_view keyText) override;
+    std::string exportResults(const ProgressStore& store) override;
+    void showMenuCheck(std::string_view item, bool checked) override;
 
     struct OwnedServices;
     std::unique_ptr<OwnedServices> owned_;

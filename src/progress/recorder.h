@@ -26,6 +26,9 @@ class ProgressRecorder {
     explicit ProgressRecorder(ProgressStore& store, MsClock utcMs = nowUtcMsClock(),
                               MsClock steadyMs = steadyNowMs);
 
+    // Where the answers are kept, for the statistics, the export and clearing.
+    ProgressStore& store() const { return store_; }
+
     // "Öva mest på svåra toner": off at start.
     void setHardNotes(bool on) { hardNotes_ = on; }
     bool hardNotes() const { return hardNotes_; }

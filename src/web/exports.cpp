@@ -51,6 +51,27 @@ EMSCRIPTEN_KEEPALIVE void melvanda_Picture2_MouseDown(double x, double y, int to
     window().form().Picture2_MouseDown(
         1, 0, x, y, touch ? melvanda::AnswerSource::Touch : melvanda::AnswerSource::Mouse);
 }
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuStatistik_Click() {
+    window().form().mnuStatistik_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuExportera_Click() {
+    window().form().mnuExportera_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuRadera_Click() {
+    window().form().mnuRadera_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuSvaraToner_Click() {
+    window().form().mnuSvåraToner_Click();
+}
+// The statistics window shows period `period` (0 today .. 3 all).
+EMSCRIPTEN_KEEPALIVE void melvanda_statistics_period(int period) {
+    window().showPeriod(period);
+}
+// A line the page kept in its storage, `length` bytes at `line`, handed back at start; 0 for a
+// line no MELVANDA wrote, which is left out.
+EMSCRIPTEN_KEEPALIVE int melvanda_load_record(const char* line, int length) {
+    return window().loadRecord(std::string_view(line, static_cast<std::size_t>(length))) ? 1 : 0;
+}
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuAvsluta_Click() {
     window().form().mnuAvsluta_Click();
 }

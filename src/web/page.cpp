@@ -72,3 +72,20 @@ EM_JS(void, page_message_box,
                                             UTF8ToString(text, textLength), information != 0);
           });
       });
+
+EM_JS(int, page_ask, (const char* title, int titleLength, const char* text, int textLength), {
+    return Asyncify.handleAsync(function() {
+        return Module.page.ask(UTF8ToString(title, titleLength), UTF8ToString(text, textLength))
+            .then(function(yes) { return yes ? 1 : 0; });
+    });
+});
+
+EM_JS(void, page_keep_record, (const char* line, int length),
+      { Module.page.keepRecord(UTF8ToString(line, length)); });
+EM_JS(void, page_clear_records, (), { Module.page.clearRecords(); });
+EM_JS(void, page_show_statistics, (), { Module.page.showStatistics(); });
+// A copy of the bytes: the download outlives this call, and memory may grow meanwhile.
+EM_JS(void, page_download, (const char* name, int nameLength, const char* data, int length),
+      { Module.page.download(UTF8ToString(name, nameLength), HEAPU8.slice(data, data + length)); });
+EM_JS(void, page_menu_check, (const char* name, int length, int checked),
+      { Module.page.menuCheck(UTF8ToString(name, length), checked != 0); });

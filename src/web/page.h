@@ -54,4 +54,16 @@ int page_picture_size(const char* name, int length);
 void page_play_sound(const char* name, int length);
 void page_message_box(const char* title, int titleLength, const char* text, int textLength,
                       int information);
+// A question with Ja and Nej; 1 for Ja. Returns when it has been answered.
+int page_ask(const char* title, int titleLength, const char* text, int textLength);
+// A kept answer or exercise, as a line (progress/serial.h), for the page to store.
+void page_keep_record(const char* line, int length);
+// Every kept line is dropped ("Radera statistik…").
+void page_clear_records();
+// The statistics window (its canvas is StatisticsCanvas) opens; the page does not wait for it.
+void page_show_statistics();
+// The page offers `length` bytes at `data` as a download named `name`.
+void page_download(const char* name, int nameLength, const char* data, int length);
+// A checkable menu entry, by its name, shows `checked`.
+void page_menu_check(const char* name, int length, int checked);
 }

@@ -24,6 +24,10 @@ void WebMessageBox::show(std::string_view title, std::string_view text, Icon ico
                      icon == Icon::Information ? 1 : 0);
 }
 
+bool WebMessageBox::ask(std::string_view title, std::string_view text) {
+    return page_ask(title.data(), length(title), text.data(), length(text)) != 0;
+}
+
 std::shared_ptr<const Picture> WebPictures::load(std::string_view name) {
     const int size = page_picture_size(name.data(), length(name));
     if (size == 0) {

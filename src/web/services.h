@@ -22,6 +22,7 @@ class WebSound final : public SoundPlayer {
 class WebMessageBox final : public MessageBoxService {
   public:
     void show(std::string_view title, std::string_view text, Icon icon) override;
+    bool ask(std::string_view title, std::string_view text) override;
 };
 
 // The clef pictures as the page loaded them beside itself. The page keeps the decoded image and

@@ -1,5 +1,12 @@
 #include "web/window.h"
 
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "progress/csv.h"
+#include "progress/statistics.h"
+#include "progress/statistics_view.h"
 #include "web/page.h"
 #include "window/layout.h"
 
@@ -53,7 +60,10 @@ WebWindow::WebWindow()
     : window_(StaffCanvas, double(ClientWidthTwips) / TwipsPerPixel,
               double(ClientHeightTwips) / TwipsPerPixel),
       Picture2(PanelCanvas, panelWidth(), panelHeight()),
-      form_(window_, Picture2, FormPorts{random_, clock_, sound_, pump_, messages_, pictures_},
+      statistics_(StatisticsCanvas, double(StatisticsWidth) / TwipsPerPixel,
+                  double(StatisticsHeight) / TwipsPerPixel),
+      form_(window_, Picture2,
+            FormPorts{random_, clock_, sound_, pump_, messages_, pictures_, &recorder_},
             static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {}
 
 ControlState WebWindow::controls() const {
@@ -127,7 +137,56 @@ void WebWindow::setPanelView(double left, double right, double width, double hei
 }
 
 void WebWindow::paint(int canvas) {
-    (canvas == StaffCanvas ? window_ : Picture2).paint();
+    (canvas == StaffCanvas ? window_ : canvas == PanelCanvas ? Picture2 : statistics_).paint();
+}
+
+void WebWindow::showStatistics(const ProgressStore&, int range, std::string_view keyText) {
+    statisticsRange_ = range;
+    statisticsKey_ = std::string(keyText);
+    showPeriod(1);
+    page_show_statistics();
+}
+
+void WebWindow::showPeriod(int period) {
+    if (period < 0 || period >= static_cast<int>(Periods.size())) {
+        return;
+    }
+    const auto now = nowUtcMs();
+    const Statistics s =
+        summarise(store_, Periods[static_cast<std::size_t>(period)], now,
+                  static_cast<int>(EM_ASM_INT({ return -new Date().getTimezoneOffset(); })),
+                  statisticsRange_);
+    drawStatistics(statistics_, s, statisticsKey_);
+    page_invalidate(StatisticsCanvas);
+}
+
+std::string WebWindow::exportResults(const ProgressStore& store) {
+    std::string csv;
+    writeCsv(store, [&csv](std::string_view piece) { csv += piece; });
+    constexpr std::string_view name = "melvanda-resultat.csv";
+    page_download(name.data(), length(name), csv.data(), length(csv));
+    return {};
+}
+
+void WebWindow::showMenuCheck(std::string_view item, bool checked) {
+    page_menu_check(item.data(), length(item), checked ? 1 : 0);
+}
+
+void PageStore::append(const AnswerRecord& answer) {
+    kept_.append(answer);
+    const std::string line = encodeRecord(answer);
+    page_keep_record(line.data(), static_cast<int>(line.size()));
+}
+
+void PageStore::append(const ExerciseRecord& exercise) {
+    kept_.append(exercise);
+    const std::string line = encodeRecord(exercise);
+    page_keep_record(line.data(), static_cast<int>(line.size()));
+}
+
+void PageStore::clear() {
+    kept_.clear();
+    page_clear_records();
 }
 
 }  // namespace melvanda

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "progress/recorder.h"
+#include "progress/serial.h"
+#include "progress/store.h"
 #include "system/clock.h"
 #include "web/canvas.h"
 #include "web/services.h"
@@ -16,7 +19,28 @@
 namespace melvanda {
 
 // The page's two canvases.
-enum CanvasId { StaffCanvas = 0, PanelCanvas = 1 };
+enum CanvasId { StaffCanvas = 0, PanelCanvas = 1, StatisticsCanvas = 2 };
+
+// The answers kept in memory, each new one handed to the page to store (IndexedDB), which hands
+// them all back at the next start.
+class PageStore final : public ProgressStore {
+  public:
+    void append(const AnswerRecord& answer) override;
+    void append(const ExerciseRecord& exercise) override;
+    void clear() override;
+    void forEachAnswer(std::int64_t sinceMs,
+                       const std::function<void(const AnswerRecord&)>& visit) const override {
+        kept_.forEachAnswer(sinceMs, visit);
+    }
+    std::vector<ExerciseRecord> exercises(std::int64_t sinceMs = Beginning) const override {
+        return kept_.exercises(sinceMs);
+    }
+    // A line the page kept: false for one no MELVANDA wrote.
+    bool load(std::string_view line) { return decodeRecord(line, kept_); }
+
+  private:
+    MemoryStore kept_;
+};
 
 class WebWindow final : private FormSkin {
   public:
@@ -28,6 +52,10 @@ class WebWindow final : private FormSkin {
     // `height` CSS pixels (left == right: the whole panel on its drawing area of the layout), and
     // is drawn again in its turn.
     void setPanelView(double left, double right, double width, double height);
+    // A line the page kept from an earlier visit; false for one no MELVANDA wrote.
+    bool loadRecord(std::string_view line) { return store_.load(line); }
+    // The statistics window shows period `period` (0..3, as Periods) and is painted again.
+    void showPeriod(int period);
 
   private:
     ControlState controls() const override;
@@ -44,6 +72,9 @@ class WebWindow final : private FormSkin {
     // Presses come in CSS pixels of the panel's drawing area.
     Point panelPoint(double x, double y) const override;
     void replayHeldEvent(int event) override;
+    void showStatistics(const ProgressStore& store, int range, std::string_view keyText) override;
+    std::string exportResults(const ProgressStore& store) override;
+    void showMenuCheck(std::string_view item, bool checked) override;
 
     SystemClock clock_;
     ClockSeededRandom random_;
@@ -53,6 +84,11 @@ class WebWindow final : private FormSkin {
     WebPictures pictures_;
     WebCanvas window_;
     WebCanvas Picture2;
+    WebCanvas statistics_;
+    int statisticsRange_ = 2;
+    std::string statisticsKey_;
+    PageStore store_;
+    ProgressRecorder recorder_{store_};
     Form form_;
 };
 

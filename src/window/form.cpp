@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "progress/recorder.h"
+#include "progress/store.h"
 #include "texts/about.h"
 
 namespace melvanda {
@@ -10,6 +12,7 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
            std::function<std::string()> decimalSeparator)
     : skin_(skin),
       boxes_(ports.messages),
+      recorder_(ports.recorder),
       window_(window),
       staff_(window),
       panel_(picture2),
@@ -60,6 +63,28 @@ void Form::Picture2_MidiNoteOn(int note) {
 
 void Form::Picture2_HeardNote(int note) {
     post({Kind::HeardNote, note, 0, 0, AnswerSource::Microphone});
+}
+
+void Form::mnuStatistik_Click() {
+    post({Kind::Statistics});
+}
+
+void Form::mnuExportera_Click() {
+    post({Kind::Export});
+}
+
+void Form::mnuRadera_Click() {
+    post({Kind::Clear});
+}
+
+void Form::mnuSvåraToner_Click() {
+    post({Kind::HardNotes});
+}
+
+void Form::setRecorder(ProgressRecorder* recorder) {
+    recorder_ = recorder;
+    session_.setRecorder(recorder);
+    skin_.showMenuCheck("mnuSvåraToner", recorder != nullptr && recorder->hardNotes());
 }
 
 void Form::mnuAvsluta_Click() {
@@ -137,6 +162,37 @@ void Form::run(const Action& action) {
                            ReleaseDate),
                  Icon::Information);
             break;
+        case Kind::Statistics:
+            if (recorder_ != nullptr) {
+                const ControlState controls = skin_.controls();
+                boxOpens();
+                skin_.showStatistics(recorder_->store(), controls.range, controls.keyText);
+                boxOpen_ = false;
+            }
+            break;
+        case Kind::Export:
+            if (recorder_ != nullptr) {
+                boxOpens();
+                const std::string failure = skin_.exportResults(recorder_->store());
+                boxOpen_ = false;
+                if (!failure.empty()) {
+                    show("Exportera resultat", failure, Icon::None);
+                }
+            }
+            break;
+        case Kind::Clear:
+            if (recorder_ != nullptr &&
+                ask("Radera statistik", "Radera all statistik? Det går inte att ångra.")) {
+                recorder_->store().clear();
+            }
+            break;
+        case Kind::HardNotes:
+            // Before the answers are kept there is nothing to weigh the notes by.
+            if (recorder_ != nullptr) {
+                recorder_->setHardNotes(!recorder_->hardNotes());
+            }
+            skin_.showMenuCheck("mnuSvåraToner", recorder_ != nullptr && recorder_->hardNotes());
+            break;
         case Kind::Quit:
             ended_ = true;
             queue_.clear();
@@ -200,11 +256,22 @@ void Form::noteCountRefused() {
     skin_.noteCountRefused();
 }
 
-void Form::show(std::string_view title, std::string_view text, Icon icon) {
+void Form::boxOpens() {
     boxOpen_ = true;
     std::erase_if(queue_, [](const Action& a) { return a.isAnswer(); });
+}
+
+void Form::show(std::string_view title, std::string_view text, Icon icon) {
+    boxOpens();
     boxes_.show(title, text, icon);
     boxOpen_ = false;
+}
+
+bool Form::ask(std::string_view title, std::string_view text) {
+    boxOpens();
+    const bool yes = boxes_.ask(title, text);
+    boxOpen_ = false;
+    return yes;
 }
 
 }  // namespace melvanda

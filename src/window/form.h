@@ -29,6 +29,8 @@
 
 namespace melvanda {
 
+class ProgressStore;
+
 // The controls as they are at the moment they are read.
 struct ControlState {
     std::string keyText;  // cboTonart's text, typed or picked
@@ -58,6 +60,14 @@ class FormSkin {
     virtual void describePanel(std::string_view text) = 0;
     // "Avsluta": the program ends.
     virtual void close() = 0;
+    // "Statistik": the statistics window of `store` for this clef and range and key, modal.
+    virtual void showStatistics(const ProgressStore& store, int range,
+                                std::string_view keyText) = 0;
+    // "Exportera resultat…": the skin asks where to, and writes `store`'s answers there as CSV.
+    // Returns why that failed, naming the file, for a box; empty when written or given up.
+    virtual std::string exportResults(const ProgressStore& store) = 0;
+    // A checkable menu entry, by its name in the layout table, shows `checked`.
+    virtual void showMenuCheck(std::string_view item, bool checked) = 0;
     // A press in the answer panel's drawing area, in the units the skin reported it in, turned
     // into panel units as the panel is scaled now.
     virtual Point panelPoint(double x, double y) const { return {x, y}; }
@@ -103,6 +113,10 @@ class Form final : private ExerciseView, private MessageBoxService {
     // A note played or sung into the microphone, by its MIDI note number: it answers as a MIDI
     // key of that pitch does.
     void Picture2_HeardNote(int note);
+    void mnuStatistik_Click();
+    void mnuExportera_Click();
+    void mnuRadera_Click();
+    void mnuSvåraToner_Click();
     void mnuAvsluta_Click();
     void mnuInformation_Click();
     void mnuOm_Click();
@@ -120,7 +134,7 @@ class Form final : private ExerciseView, private MessageBoxService {
     // Sounds from now on go to `sound` (null: silence); it must outlive its use.
     void setSound(SoundPlayer* sound) { session_.setSound(sound); }
     // Answers from now on are kept by `recorder` (null: none are); it must outlive its use.
-    void setRecorder(ProgressRecorder* recorder) { session_.setRecorder(recorder); }
+    void setRecorder(ProgressRecorder* recorder);
 
     const ExerciseState& state() const { return session_.state(); }
     const ExerciseSession& session() const { return session_; }
@@ -139,6 +153,10 @@ class Form final : private ExerciseView, private MessageBoxService {
         HeardNote,
         Information,
         About,
+        Statistics,
+        Export,
+        Clear,
+        HardNotes,
         Quit,
         Replay
     };
@@ -166,8 +184,15 @@ class Form final : private ExerciseView, private MessageBoxService {
     // Every box of the window opens through here.
     void show(std::string_view title, std::string_view text, Icon icon) override;
 
+    // A box, a question, the statistics window or the export's file dialog opens: the answers
+    // waiting are dropped, and those that come until it closes.
+    void boxOpens();
+    // A question box, through the same door as the others.
+    bool ask(std::string_view title, std::string_view text) override;
+
     FormSkin& skin_;
     MessageBoxService& boxes_;
+    ProgressRecorder* recorder_;
     std::string ReleaseDate;
     Surface& window_;
     Staff staff_;

@@ -36,8 +36,15 @@ constexpr ControlSpec countBox(std::string_view name, TwipsRect place, double po
     return c;
 }
 
-constexpr std::array<MenuItemSpec, 1> ArkivItems{{
+constexpr std::array<MenuItemSpec, 5> ArkivItems{{
+    {"mnuStatistik", "&Statistik", MenuCommand::Statistik},
+    {"mnuExportera", "&Exportera resultat…", MenuCommand::Exportera},
+    {"mnuRadera", "&Radera statistik…", MenuCommand::Radera},
+    {{}, {}, {}, "mnuSep1"},
     {"mnuAvsluta", "&Avsluta", MenuCommand::Avsluta},
+}};
+constexpr std::array<MenuItemSpec, 1> InställningarItems{{
+    {"mnuSvåraToner", "Öva mest på &svåra toner", MenuCommand::SvåraToner, {}, true, false},
 }};
 constexpr std::array<MenuItemSpec, 3> HjälpItems{{
     {"mnuInformation", "&Instruktioner", MenuCommand::Instruktioner},
@@ -122,8 +129,9 @@ constinit const std::array<ControlSpec, 23> Controls{{
     countBox("Label5", {10080, 7410, 735, 585}, 24, colour::lightRed),
 }};
 
-constinit const std::array<MenuSpec, 2> Menus{{
+constinit const std::array<MenuSpec, 3> Menus{{
     {"mnuArkiv", "&Arkiv", ArkivItems},
+    {"mnuInställningar", "&Inställningar", InställningarItems},
     {"mnuHjälp", "&Hjälp", HjälpItems},
 }};
 

@@ -83,13 +83,15 @@ inline constexpr std::string_view SettingsButtonCaption = "Inställningar";
 inline constexpr std::string_view TurnDeviceHint = "Vrid skärmen för större tangenter";
 
 // What a menu entry does.
-enum class MenuCommand { Avsluta, Instruktioner, Om };
+enum class MenuCommand { Statistik, Exportera, Radera, Avsluta, SvåraToner, Instruktioner, Om };
 
 struct MenuItemSpec {
     std::string_view name;     // empty for a separator
     std::string_view caption;  // '&' marks the access key
     MenuCommand command{};
     std::string_view separatorName{};  // for a separator: its name
+    bool checkable = false;            // a setting that is on or off, shown with a check mark
+    bool checked = false;              // its state at start
 };
 
 struct MenuSpec {
@@ -98,7 +100,7 @@ struct MenuSpec {
     std::span<const MenuItemSpec> items;
 };
 
-extern const std::array<MenuSpec, 2> Menus;
+extern const std::array<MenuSpec, 3> Menus;
 
 // A caption as shown, without its access-key mark, and the access key in lower case (0 for
 // none).

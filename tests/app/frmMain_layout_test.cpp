@@ -22,10 +22,10 @@
 #include <QTimer>
 #include <map>
 
-#include "texts/about.h"
 #include "frm_fixture.h"
 #include "music/tables.h"
 #include "qt/fonts.h"
+#include "texts/about.h"
 
 namespace melvanda {
 namespace {
@@ -306,15 +306,24 @@ TEST_F(Layout, TabOrderAndStartFocus) {
 
 TEST_F(Layout, MenuBarEntries) {
     const QList<QAction*> menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&Arkiv");
-    EXPECT_EQ(menus[1]->text(), "&Hjälp");
+    EXPECT_EQ(menus[1]->text(), "&Inställningar");
+    EXPECT_EQ(menus[2]->text(), "&Hjälp");
     EXPECT_EQ(menus[0]->menu(), form->mnuArkiv);
-    EXPECT_EQ(menus[1]->menu(), form->mnuHjälp);
+    EXPECT_EQ(menus[1]->menu(), form->mnuInställningar);
+    EXPECT_EQ(menus[2]->menu(), form->mnuHjälp);
     const QList<QAction*> arkiv = form->mnuArkiv->actions();
-    ASSERT_EQ(arkiv.size(), 1);
-    EXPECT_EQ(arkiv[0], form->mnuAvsluta);
-    EXPECT_EQ(arkiv[0]->text(), "&Avsluta");
+    ASSERT_EQ(arkiv.size(), 5);
+    EXPECT_EQ(arkiv[0], form->mnuStatistik);
+    EXPECT_EQ(arkiv[2], form->mnuRadera);
+    EXPECT_EQ(arkiv[3], form->mnuSep1);
+    EXPECT_EQ(arkiv[4], form->mnuAvsluta);
+    EXPECT_EQ(arkiv[4]->text(), "&Avsluta");
+    // The one setting, off at start.
+    ASSERT_EQ(form->mnuInställningar->actions().size(), 1);
+    EXPECT_TRUE(form->mnuSvåraToner->isCheckable());
+    EXPECT_FALSE(form->mnuSvåraToner->isChecked());
     const QList<QAction*> hjälp = form->mnuHjälp->actions();
     ASSERT_EQ(hjälp.size(), 3);
     EXPECT_EQ(hjälp[0], form->mnuInformation);

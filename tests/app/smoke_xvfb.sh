@@ -57,7 +57,8 @@ start_program() {
     (
         cd "$workdir" || exit 127
         unset QT_SCALE_FACTOR
-        export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+        # The answers are kept, and the export's dialog opens, in the scratch folder.
+        export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work HOME=$work XDG_DATA_HOME=$work/data
         exec "$program"
     ) >"$work/program.log" 2>&1 &
     program_pid=$!
@@ -117,7 +118,9 @@ log "screenshot in $outdir/smoke_xvfb.png"
 click_at "$START_BUTTON_X" $((START_BUTTON_Y + menu_bar))
 sleep 0.3
 answered=
+clicks=0
 for key in $(seq 12 28); do
+    clicks=$((clicks + 1))
     click_at "$(white_key_x "$key")" $((WHITE_KEY_Y + menu_bar))
     sleep 0.2
     lamp=$(pixel_at "$LAMP_X" $((LAMP_Y + menu_bar)))
@@ -131,6 +134,28 @@ if [ -n "$answered" ]; then
     log "answered the first note with white key $answered (lamp green)"
 else
     fail "no white key of the range answered the first note"
+fi
+
+# "Arkiv" > "Exportera resultat…" (Alt+A, E), a name typed into the file dialog: every click was
+# kept, one row each, the last one right.
+press alt+a
+sleep 0.3
+press e
+if dialog=$(timeout 10 xdotool search --sync --name '^Exportera resultat$' | head -n 1) &&
+    timeout 5 xdotool windowfocus --sync "$dialog" && sleep 0.5 &&
+    timeout 5 xdotool key --delay 50 ctrl+a && timeout 5 xdotool type --delay 50 export.csv &&
+    timeout 5 xdotool key Return; then
+    for _ in $(seq 50); do [ -s "$work/export.csv" ] && break; sleep 0.1; done
+    rows=$(tail -n +2 "$work/export.csv" 2>/dev/null | tr -d '\r')
+    if [ "$(head -c 4 "$work/export.csv" 2>/dev/null)" != "tid," ] ||
+        [ "$(grep -c . <<<"$rows")" != "$clicks" ] || [ "$(grep -c ',ja,' <<<"$rows")" != 1 ] ||
+        ! tail -n 1 <<<"$rows" | grep -q ',ja,'; then
+        fail "the export does not hold the $clicks answers given: $(cat "$work/export.csv" 2>&1)"
+    else
+        log "the export holds the $clicks answers given"
+    fi
+else
+    fail "no file dialog after Arkiv > Exportera resultat…"
 fi
 
 # "&Arkiv" opens with Alt+A; in the open menu A chooses "&Avsluta".

@@ -74,8 +74,13 @@ class RecordingMessageBox : public MessageBoxService {
         Icon icon;
     };
     std::vector<Shown> shown;
+    bool answer = false;  // what every question is answered
     void show(std::string_view title, std::string_view text, Icon icon) override {
         shown.push_back({std::string(title), std::string(text), icon});
+    }
+    bool ask(std::string_view title, std::string_view text) override {
+        shown.push_back({std::string(title), std::string(text), Icon::None});
+        return answer;
     }
 };
 

@@ -1,7 +1,8 @@
 // The window's one queue of actions, without any toolkit: what the user does while an answer is
 // judged, a key sounds, the window is pumped or a box is open, and the order it is carried out
 // in. The skin and the services write into one journal: "start", "stop", the verdicts, "(" and
-// ")" around each sound, "box:<title>", "closed".
+// ")" around each sound, "box:<title>", "closed", and for the statistics' commands "stats:<answers
+// kept>", "ask", "export:<answers kept>", "hard:<on>".
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "exercise/answer.h"
+#include "progress/recorder.h"
+#include "progress/store.h"
 #include "support/doubles.h"
 #include "support/recording_surface.h"
 #include "window/form.h"
@@ -33,12 +36,14 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
         random_.setScript({positionRoll(5, 17), signRoll(0), positionRoll(3, 17), signRoll(0),
                            positionRoll(7, 17), signRoll(0), positionRoll(1, 17), signRoll(0)});
         form.Form_Load();
+        form.setRecorder(&recorder_);
         journal.str("");
     }
 
     // Letters: S start, R the right key for the note now shown, W a wrong one (both MIDI
     // keys), K a key picked, I the instructions, Q "Avsluta", H an input event held back whose
-    // replay opens the instructions.
+    // replay opens the instructions; T "Statistik", E "Exportera resultat…", D "Radera
+    // statistik…" (answered Ja), V "Öva mest på svåra toner".
     void act(std::string_view letters) {
         for (const char c : letters) {
             const int right =
@@ -65,6 +70,18 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
                 case 'H':
                     form.holdBack(7);
                     break;
+                case 'T':
+                    form.mnuStatistik_Click();
+                    break;
+                case 'E':
+                    form.mnuExportera_Click();
+                    break;
+                case 'D':
+                    form.mnuRadera_Click();
+                    break;
+                case 'V':
+                    form.mnuSvåraToner_Click();
+                    break;
                 default:
                     break;
             }
@@ -76,6 +93,8 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
     ScriptedRandom random_;
     FakeClock clock_;
     FakePictureLoader pictures_;
+    MemoryStore store_;
+    ProgressRecorder recorder_{store_};
     Form form{window, picture, FormPorts{random_, clock_, *this, *this, *this, pictures_}, *this,
               [] { return std::string(","); }};
 
@@ -105,6 +124,21 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
     void noteCountRefused() override {}
     void describePanel(std::string_view) override {}
     void close() override { journal << "closed "; }
+    static std::size_t kept(const ProgressStore& store) { return store.answers().size(); }
+    void showStatistics(const ProgressStore& store, int, std::string_view) override {
+        journal << "stats:" << kept(store) << ' ';
+    }
+    std::string exportResults(const ProgressStore& store) override {
+        journal << "export:" << kept(store) << ' ';
+        return {};
+    }
+    void showMenuCheck(std::string_view, bool checked) override {
+        journal << "hard:" << checked << ' ';
+    }
+    bool ask(std::string_view, std::string_view) override {
+        journal << "ask ";
+        return true;
+    }
     void replayHeldEvent(int event) override {
         if (event == 7) {
             act("I");
@@ -175,6 +209,13 @@ const Row Rows[] = {
      {},
      {},
      "start ( ) FEL box:MELVANDA stop "},
+    {"the statistics' commands wait their turn; a question drops the answers behind it",
+     "3",
+     "SR",
+     {{1, "TVDWE"}},
+     {},
+     {},
+     "start RÄTT ( ) stats:1 hard:1 ask export:0 "},
 };
 
 TEST(FormQueue, ActionsAreCarriedOutOneAtATimeInTheirOrder) {

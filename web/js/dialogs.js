@@ -6,6 +6,22 @@ import {closeMenu} from './menus.js';
 
 const dialog = document.getElementById('messageBox');
 
+const askBox = document.getElementById('askBox');
+
+// A question with Ja and Nej; the promise settles with true for Ja (Escape answers Nej).
+export function ask(title, text) {
+  return new Promise((resolve) => {
+    closeMenu();
+    closeList();
+    document.getElementById('askBoxTitle').textContent = title;
+    askBox.querySelector('.text').textContent = text;
+    askBox.returnValue = '';
+    askBox.addEventListener('close', () => resolve(askBox.returnValue === 'ja'), {once: true});
+    askBox.showModal();
+    askBox.querySelector('button[value="nej"]').focus();
+  });
+}
+
 export function messageBox(title, text, information) {
   return new Promise((resolve) => {
     closeMenu();

@@ -10,6 +10,14 @@ const frm = document.getElementById('frmMain');
 const menus = [...document.querySelectorAll('#menubar .menu')];
 let openMenu = null;
 
+// A checkable entry (role menuitemcheckbox) shows the state the program gives it.
+export function menuCheck(name, checked) {
+  const item = document.getElementById(name);
+  if (item) {
+    item.setAttribute('aria-checked', checked ? 'true' : 'false');
+  }
+}
+
 function showMenu(menu, focusFirst) {
   closeMenu();
   openMenu = menu;

@@ -7,13 +7,14 @@ import {program} from './bridge.js';
 
 export const staffCanvas = document.getElementById('staff');
 export const panelCanvas = document.getElementById('Picture2').querySelector('canvas');
-const canvases = [staffCanvas, panelCanvas];
+// The third, the statistics window's, is painted while its dialog is open.
+const canvases = [staffCanvas, panelCanvas, document.getElementById('statistics')];
 const contexts = canvases.map((c) => c.getContext('2d', {alpha: false}));
-const dirty = [false, false];
+const dirty = [false, false, false];
 const ascents = new Map();
 export const pictures = new Map();
 let framePending = false;
-const scales = [1, 1];
+const scales = [1, 1, 1];
 // The panel's names on a drawing area lower than the layout's shrink with it.
 let panelTextScale = 1;
 let running = false;
@@ -33,7 +34,7 @@ export function paintDirty() {
   framePending = false;
   running = true;
   for (let i = 0; i < canvases.length; ++i) {
-    if (dirty[i]) {
+    if (dirty[i] && canvases[i].offsetWidth > 0) {
       dirty[i] = false;
       paintCanvas(i);
     }

@@ -172,7 +172,7 @@ describe('menus and their boxes', () => {
     icon: !d.querySelector('.icon').hidden, buttons: [...d.querySelectorAll('button')].map((b) => b.textContent),
   }));
 
-  test('two menus with their entries and access keys', async () => {
+  test('three menus with their entries and access keys', async () => {
     const menus = await page.$$eval('#menubar .menu', (ms) => ms.map((m) => ({
       id: m.id,
       caption: m.querySelector(':scope > button').dataset.caption,
@@ -180,7 +180,10 @@ describe('menus and their boxes', () => {
       entries: [...m.querySelectorAll('.popup > *')].map((e) => e.dataset.caption || e.tagName),
     })));
     assert.deepEqual(menus, [
-      {id: 'mnuArkiv', caption: '&Arkiv', underlined: 'A', entries: ['&Avsluta']},
+      {id: 'mnuArkiv', caption: '&Arkiv', underlined: 'A',
+        entries: ['&Statistik', '&Exportera resultat…', '&Radera statistik…', 'HR', '&Avsluta']},
+      {id: 'mnuInställningar', caption: '&Inställningar', underlined: 'I',
+        entries: ['Öva mest på &svåra toner']},
       {id: 'mnuHjälp', caption: '&Hjälp', underlined: 'H', entries: ['&Instruktioner', 'HR', '&Om...']},
     ]);
   });
