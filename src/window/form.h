@@ -76,16 +76,9 @@ class FormSkin {
     virtual void replayHeldEvent(int event) { (void)event; }
 };
 
-// The platform services the window uses; all must outlive it.
-struct FormPorts {
-    RandomSource& random;
-    Clock& clock;
-    SoundPlayer& sound;  // may be swapped later, see setSound()
-    EventPump& pump;
-    MessageBoxService& messages;
-    PictureLoader& pictures;
-    ProgressRecorder* recorder = nullptr;  // none keeps nothing
-};
+// The platform services the window uses, all of which must outlive it: the exercise's own, which
+// the window hands on, its boxes going through itself.
+using FormPorts = ExercisePorts;
 
 class Form final : private ExerciseView, private MessageBoxService {
   public:
