@@ -40,13 +40,13 @@ namespace melvanda {
 
 namespace {
 
-QRect placeOf(const ControlSpec& spec) {
-    const PixelRect r = pixels(spec.place);
+QRect placeOf(const ControlSpec& entry) {
+    const PixelRect r = pixels(entry.place);
     return {r.left, r.top, r.width, r.height};
 }
 
-QString caption(const ControlSpec& spec) {
-    return qs(spec.caption);
+QString caption(const ControlSpec& entry) {
+    return qs(entry.caption);
 }
 
 void setBackground(QWidget* widget, Rgb colour) {
@@ -67,19 +67,19 @@ class WholeBox : public Button {
     bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
 };
 
-QLabel* makeLabel(QWidget* parent, const ControlSpec& spec) {
-    auto* label = new QLabel(caption(spec), parent);
-    label->setGeometry(placeOf(spec));
+QLabel* makeLabel(QWidget* parent, const ControlSpec& entry) {
+    auto* label = new QLabel(caption(entry), parent);
+    label->setGeometry(placeOf(entry));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(spec.wraps);
+    label->setWordWrap(entry.wraps);
     return label;
 }
 
-QLabel* makeCountBox(QWidget* parent, const ControlSpec& spec) {
-    QLabel* label = makeLabel(parent, spec);
+QLabel* makeCountBox(QWidget* parent, const ControlSpec& entry) {
+    QLabel* label = makeLabel(parent, entry);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    label->setAlignment(spec.centred ? Qt::AlignCenter : Qt::AlignHCenter | Qt::AlignTop);
-    setBackground(label, *spec.background);
+    label->setAlignment(entry.centred ? Qt::AlignCenter : Qt::AlignHCenter | Qt::AlignTop);
+    setBackground(label, *entry.background);
     return label;
 }
 
@@ -221,27 +221,27 @@ void frmMain::createControls() {
     std::map<std::string_view, QWidget*> made;
     std::map<std::string_view, QButtonGroup*> groups;
     std::vector<std::pair<int, QWidget*>> tabOrder;
-    for (const ControlSpec& spec : Controls) {
-        QWidget* parent = spec.parent.empty() ? form : made.at(spec.parent);
+    for (const ControlSpec& entry : Controls) {
+        QWidget* parent = entry.parent.empty() ? form : made.at(entry.parent);
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case ControlKind::Frame: {
                 auto* frame = new QGroupBox(parent);
                 frame->setAutoFillBackground(true);
-                (spec.name == "Frame1" ? Frame1 : Frame2) = frame;
+                (entry.name == "Frame1" ? Frame1 : Frame2) = frame;
                 widget = frame;
                 break;
             }
             case ControlKind::OptionButton: {
-                auto* button = new WholeBox<QRadioButton>(caption(spec), parent);
-                QButtonGroup*& group = groups[spec.group];
+                auto* button = new WholeBox<QRadioButton>(caption(entry), parent);
+                QButtonGroup*& group = groups[entry.group];
                 if (!group) {
                     group = new QButtonGroup(parent);
                 }
-                group->addButton(button, spec.index);
-                button->setChecked(spec.checked);
-                const auto index = static_cast<std::size_t>(spec.index);
-                if (spec.group == "Option1") {
+                group->addButton(button, entry.index);
+                button->setChecked(entry.checked);
+                const auto index = static_cast<std::size_t>(entry.index);
+                if (entry.group == "Option1") {
                     Option1.at(index) = button;
                 } else {
                     optVisa.at(index) = button;
@@ -250,18 +250,18 @@ void frmMain::createControls() {
                 break;
             }
             case ControlKind::CheckBox:
-                chkLjud = new WholeBox<QCheckBox>(caption(spec), parent);
-                chkLjud->setChecked(spec.checked);
+                chkLjud = new WholeBox<QCheckBox>(caption(entry), parent);
+                chkLjud->setChecked(entry.checked);
                 widget = chkLjud;
                 break;
             case ControlKind::Label: {
-                QLabel* label = makeLabel(parent, spec);
+                QLabel* label = makeLabel(parent, entry);
                 for (auto [name, member] : {std::pair{"Label8", &Label8},
                                             {"Label7", &Label7},
                                             {"Label4", &Label4},
                                             {"Label3", &Label3},
                                             {"Label1", &Label1}}) {
-                    if (spec.name == name) {
+                    if (entry.name == name) {
                         *member = label;
                     }
                 }
@@ -286,16 +286,16 @@ void frmMain::createControls() {
                 widget = cboTonart;
                 break;
             case ControlKind::TextBox: {
-                Text1 = new QLineEdit(caption(spec), parent);
+                Text1 = new QLineEdit(caption(entry), parent);
                 QPalette palette = Text1->palette();
-                const Rgb base = *spec.background;
+                const Rgb base = *entry.background;
                 palette.setColor(QPalette::Base, QColor(base.r, base.g, base.b));
                 Text1->setPalette(palette);
                 widget = Text1;
                 break;
             }
             case ControlKind::Button:
-                Command1 = new QPushButton(caption(spec), parent);
+                Command1 = new QPushButton(caption(entry), parent);
                 connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
                 widget = Command1;
                 break;
@@ -303,7 +303,7 @@ void frmMain::createControls() {
                 Picture1 = new QFrame(parent);
                 Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                 Picture1->setLineWidth(2);
-                setBackground(Picture1, *spec.background);
+                setBackground(Picture1, *entry.background);
                 widget = Picture1;
                 break;
             case ControlKind::Panel:
@@ -318,32 +318,32 @@ void frmMain::createControls() {
                 widget = Picture2;
                 break;
             case ControlKind::CountBox: {
-                QLabel* box = makeCountBox(parent, spec);
-                (spec.name == "lblFelRätt" ? lblFelRätt
-                 : spec.name == "Label2"   ? Label2
-                                           : Label5) = box;
+                QLabel* box = makeCountBox(parent, entry);
+                (entry.name == "lblFelRätt" ? lblFelRätt
+                 : entry.name == "Label2"   ? Label2
+                                            : Label5) = box;
                 widget = box;
                 break;
             }
         }
-        widget->setObjectName(qs(spec.name));
-        widget->setGeometry(placeOf(spec));
-        if (spec.points != 7.5 || spec.bold) {
-            widget->setFont(controlFont(spec.points, spec.bold));
+        widget->setObjectName(qs(entry.name));
+        widget->setGeometry(placeOf(entry));
+        if (entry.points != 7.5 || entry.bold) {
+            widget->setFont(controlFont(entry.points, entry.bold));
         }
-        if (!spec.accessibleName.empty()) {
-            widget->setAccessibleName(qs(spec.accessibleName));
+        if (!entry.accessibleName.empty()) {
+            widget->setAccessibleName(qs(entry.accessibleName));
         }
-        if (!spec.accessibleDescription.empty()) {
-            widget->setAccessibleDescription(qs(spec.accessibleDescription));
+        if (!entry.accessibleDescription.empty()) {
+            widget->setAccessibleDescription(qs(entry.accessibleDescription));
         }
-        if (spec.kind == ControlKind::Lamp || spec.kind == ControlKind::Panel) {
+        if (entry.kind == ControlKind::Lamp || entry.kind == ControlKind::Panel) {
             widget->setFocusPolicy(Qt::StrongFocus);
         }
-        if (spec.tabIndex > 0) {
-            tabOrder.emplace_back(spec.tabIndex, widget);
+        if (entry.tabIndex > 0) {
+            tabOrder.emplace_back(entry.tabIndex, widget);
         }
-        made[spec.name] = widget;
+        made[entry.name] = widget;
     }
 
     // Keyboard focus order.
@@ -399,14 +399,14 @@ void frmMain::createActions() {
 }
 
 void frmMain::createMenus() {
-    for (const MenuSpec& spec : Menus) {
-        QMenu* menu = menuBar()->addMenu(qs(spec.caption));
-        menu->setObjectName(qs(spec.name));
+    for (const MenuSpec& entry : Menus) {
+        QMenu* menu = menuBar()->addMenu(qs(entry.caption));
+        menu->setObjectName(qs(entry.name));
         *std::map<std::string_view, QMenu**>{{"mnuArkiv", &mnuArkiv},
                                              {"mnuInställningar", &mnuInställningar},
                                              {"mnuHjälp", &mnuHjälp}}
-             .at(spec.name) = menu;
-        for (const MenuItemSpec& item : spec.items) {
+             .at(entry.name) = menu;
+        for (const MenuItemSpec& item : entry.items) {
             if (item.name.empty()) {
                 QAction* separator = menu->addSeparator();
                 separator->setObjectName(qs(item.separatorName));

@@ -25,18 +25,18 @@ TEST(LayoutTable, BothSkinsShowEveryControlAndMenuEntryAsTheTableSays) {
     testing::Fakes fakes;
     frmMain form(fakes.services());
     const std::string page = controlsMarkup() + menuBarMarkup();
-    for (const ControlSpec& spec : Controls) {
-        SCOPED_TRACE(spec.name);
-        const auto* widget = form.findChild<QWidget*>(qs(spec.name));
+    for (const ControlSpec& entry : Controls) {
+        SCOPED_TRACE(entry.name);
+        const auto* widget = form.findChild<QWidget*>(qs(entry.name));
         ASSERT_NE(widget, nullptr);
-        const PixelRect r = pixels(spec.place);
+        const PixelRect r = pixels(entry.place);
         EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, r.width, r.height));
         EXPECT_EQ(widget->parentWidget()->objectName(),
-                  spec.parent.empty() ? QStringLiteral("staff") : qs(spec.parent));
-        EXPECT_NE(page.find(pageStyle(spec)), std::string::npos);
-        if (!spec.caption.empty()) {
-            EXPECT_EQ(widget->property("text").toString(), qs(spec.caption));
-            EXPECT_NE(page.find(std::string(spec.caption)), std::string::npos);
+                  entry.parent.empty() ? QStringLiteral("staff") : qs(entry.parent));
+        EXPECT_NE(page.find(pageStyle(entry)), std::string::npos);
+        if (!entry.caption.empty()) {
+            EXPECT_EQ(widget->property("text").toString(), qs(entry.caption));
+            EXPECT_NE(page.find(std::string(entry.caption)), std::string::npos);
         }
     }
     for (const MenuSpec& menu : Menus) {
