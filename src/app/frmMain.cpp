@@ -372,6 +372,8 @@ void frmMain::createActions() {
         {MenuCommand::Statistik, &frmMain::mnuStatistik_Click},
         {MenuCommand::Exportera, &frmMain::mnuExportera_Click},
         {MenuCommand::Radera, &frmMain::mnuRadera_Click},
+        {MenuCommand::Lyssna, &frmMain::mnuLyssna_Click},
+        {MenuCommand::AllaOktaver, &frmMain::mnuAllaOktaver_Click},
         {MenuCommand::SvåraToner, &frmMain::mnuSvåraToner_Click},
         {MenuCommand::Avsluta, &frmMain::mnuAvsluta_Click},
         {MenuCommand::Instruktioner, &frmMain::mnuInformation_Click},
@@ -380,6 +382,8 @@ void frmMain::createActions() {
                                                         {"mnuExportera", &mnuExportera},
                                                         {"mnuRadera", &mnuRadera},
                                                         {"mnuAvsluta", &mnuAvsluta},
+                                                        {"mnuLyssna", &mnuLyssna},
+                                                        {"mnuAllaOktaver", &mnuAllaOktaver},
                                                         {"mnuSvåraToner", &mnuSvåraToner},
                                                         {"mnuInformation", &mnuInformation},
                                                         {"mnuOm", &mnuOm}};
@@ -410,7 +414,9 @@ void frmMain::createMenus() {
             if (item.name.empty()) {
                 QAction* separator = menu->addSeparator();
                 separator->setObjectName(qs(item.separatorName));
-                (item.separatorName == "mnuSep0" ? mnuSep0 : mnuSep1) = separator;
+                *std::map<std::string_view, QAction**>{
+                    {"mnuSep0", &mnuSep0}, {"mnuSep1", &mnuSep1}, {"mnuSep2", &mnuSep2}}
+                     .at(item.separatorName) = separator;
             } else {
                 menu->addAction(findChild<QAction*>(qs(item.name), Qt::FindDirectChildrenOnly));
             }

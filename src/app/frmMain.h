@@ -70,14 +70,20 @@ class frmMain : public QMainWindow, private FormSkin {
     void Picture2_MidiNoteOn(int note) { form_->Picture2_MidiNoteOn(note); }
     // A note heard through the microphone (see Form).
     void Picture2_HeardNote(int note) { form_->Picture2_HeardNote(note); }
-    // The microphone listened to, named in the answer panel's tooltip (empty: none).
-    void setListeningDevice(std::string_view device) { form_->setListeningDevice(device); }
+    // "Lyssna i mikrofonen" opens and closes `microphone` on `device` (see Form).
+    void setMicrophone(Microphone* microphone, std::string device) {
+        form_->setMicrophone(microphone, std::move(device));
+    }
+    // The microphone stopped by itself; the front end has said why.
+    void listeningFailed() { form_->listeningFailed(); }
     // The MIDI keyboards now connected, named in the answer panel's tooltip and accessible
     // description.
     void setMidiKeyboards(const std::vector<std::string>& names) { form_->setMidiKeyboards(names); }
     void mnuStatistik_Click() { form_->mnuStatistik_Click(); }
     void mnuExportera_Click() { form_->mnuExportera_Click(); }
     void mnuRadera_Click() { form_->mnuRadera_Click(); }
+    void mnuLyssna_Click() { form_->mnuLyssna_Click(); }
+    void mnuAllaOktaver_Click() { form_->mnuAllaOktaver_Click(); }
     void mnuSvåraToner_Click() { form_->mnuSvåraToner_Click(); }
     void mnuAvsluta_Click() { form_->mnuAvsluta_Click(); }
     void mnuInformation_Click() { form_->mnuInformation_Click(); }
@@ -124,6 +130,9 @@ class frmMain : public QMainWindow, private FormSkin {
     QAction* mnuSep1;
     QAction* mnuAvsluta;
     QMenu* mnuInställningar;
+    QAction* mnuLyssna;
+    QAction* mnuAllaOktaver;
+    QAction* mnuSep2;
     QAction* mnuSvåraToner;
     QMenu* mnuHjälp;
     QAction* mnuInformation;

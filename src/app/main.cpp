@@ -10,7 +10,6 @@
 
 #include "app/command_line.h"
 #include "app/frmMain.h"
-#include "listen/announced_sound.h"
 #include "microphone/alsa_microphone.h"
 #include "microphone/hear_file.h"
 #include "midi/midi_input.h"
@@ -98,29 +97,21 @@ int main(int argc, char** argv) {
         &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
         [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
     std::unique_ptr<melvanda::MidiInput> midiInput;
-    // Notes heard through the microphone answer as keys do; the program's own key sounds are
-    // announced to it first, so that their echo in the room answers nothing.
+    // Notes heard through the microphone answer as keys do. The capture thread runs only while
+    // "Lyssna i mikrofonen" is ticked.
     melvanda::QtMicrophoneListener microphoneListener(
         &window, [&window](int note) { window.Picture2_HeardNote(note); },
         [&window](const std::string& message) {
             std::fprintf(stderr, "melvanda: %s\n", message.c_str());
-            window.setListeningDevice({});
+            window.listeningFailed();
         });
-    std::unique_ptr<melvanda::AlsaMicrophone> microphone;
-    std::unique_ptr<melvanda::AnnouncedSound> announcedSound;
+    melvanda::AlsaMicrophone microphone(microphoneListener);
+    window.setMicrophone(&microphone, listen.value_or("default"));
     melvanda::afterFirstFrame(&window, [&] {
         sound = std::make_unique<melvanda::PianoSound>();
         window.setSoundPlayer(sound.get());
         if (listen) {
-            microphone = std::make_unique<melvanda::AlsaMicrophone>(microphoneListener);
-            announcedSound = std::make_unique<melvanda::AnnouncedSound>(
-                *sound, [mic = microphone.get()](int note) {
-                    // Every key sound is half a second long.
-                    mic->ownSound(note, std::chrono::milliseconds(500));
-                });
-            window.setSoundPlayer(announcedSound.get());
-            window.setListeningDevice(*listen);
-            microphone->open(*listen);
+            window.mnuLyssna_Click();
         }
         // Every answer is kept for the pupil's progress; the file is opened, read and written
         // by a thread of the store's own, so the window never waits for the disk.
@@ -138,7 +129,7 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     midiInput.reset();
     window.setSoundPlayer(nullptr);
-    microphone.reset();
+    window.setMicrophone(nullptr, {});
     window.setRecorder(nullptr);
     return status;
 }

@@ -15,17 +15,19 @@ class AnnouncedSound final : public SoundPlayer {
   public:
     // `announce` gets the MIDI note of each key sound about to play.
     AnnouncedSound(SoundPlayer& sound, std::function<void(int note)> announce)
-        : sound_(sound), announce_(std::move(announce)) {}
+        : sound_(&sound), announce_(std::move(announce)) {}
 
     void play(std::string_view name) override {
         if (const std::optional<int> note = midiKeyOfSoundName(name)) {
             announce_(*note);
         }
-        sound_.play(name);
+        sound_->play(name);
     }
+    // The sounds go to `sound` from now on.
+    void setSound(SoundPlayer& sound) { sound_ = &sound; }
 
   private:
-    SoundPlayer& sound_;
+    SoundPlayer* sound_;
     std::function<void(int)> announce_;
 };
 

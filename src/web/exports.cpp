@@ -60,6 +60,12 @@ EMSCRIPTEN_KEEPALIVE void melvanda_mnuExportera_Click() {
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuRadera_Click() {
     window().form().mnuRadera_Click();
 }
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuLyssna_Click() {
+    window().form().mnuLyssna_Click();
+}
+EMSCRIPTEN_KEEPALIVE void melvanda_mnuAllaOktaver_Click() {
+    window().form().mnuAllaOktaver_Click();
+}
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuSvaraToner_Click() {
     window().form().mnuSvåraToner_Click();
 }

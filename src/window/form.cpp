@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
+#include "exercise/answer.h"
 #include "progress/recorder.h"
 #include "progress/store.h"
+#include "services/microphone.h"
 #include "texts/about.h"
 
 namespace melvanda {
+
+namespace {
+// Every key sound lasts half a second.
+constexpr std::chrono::milliseconds KeySoundLength{500};
+}  // namespace
 
 Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
            std::function<std::string()> decimalSeparator)
@@ -14,11 +21,17 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
       boxes_(ports.messages),
       recorder_(ports.recorder),
       window_(window),
+      announced_(ports.sound,
+                 [this](int note) {
+                     if (listening_ && microphone_ != nullptr) {
+                         microphone_->ownSound(note, KeySoundLength);
+                     }
+                 }),
       staff_(window),
       panel_(picture2),
       session_(
           window, staff_,
-          ExercisePorts{ports.random, ports.clock, ports.sound, ports.pump,
+          ExercisePorts{ports.random, ports.clock, announced_, ports.pump,
                         static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
           static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
 
@@ -75,6 +88,14 @@ void Form::mnuExportera_Click() {
 
 void Form::mnuRadera_Click() {
     post({Kind::Clear});
+}
+
+void Form::mnuLyssna_Click() {
+    post({Kind::Listen});
+}
+
+void Form::mnuAllaOktaver_Click() {
+    post({Kind::AllOctaves});
 }
 
 void Form::mnuSvåraToner_Click() {
@@ -146,8 +167,10 @@ void Form::run(const Action& action) {
             answer(panel_.keyAt(at.x, at.y), action.source);
             break;
         }
-        case Kind::MidiKey:
         case Kind::HeardNote:
+            answerHeardNote(action.number);
+            break;
+        case Kind::MidiKey:
             // Outside an exercise a key the panel does not have has no sound to play.
             if (isPanelMidiKey(action.number) || state().ExerciseRunning != 0) {
                 answer(keyOfMidiNote(action.number), action.source);
@@ -193,6 +216,21 @@ void Form::run(const Action& action) {
             }
             skin_.showMenuCheck("mnuSvåraToner", recorder_ != nullptr && recorder_->hardNotes());
             break;
+        case Kind::Listen:
+            setListening(!listening_);
+            break;
+        case Kind::ListenFailed:
+            if (listening_) {
+                setListening(false);
+                if (!failure_.empty()) {
+                    show("Lyssna i mikrofonen", failure_, Icon::None);
+                }
+            }
+            break;
+        case Kind::AllOctaves:
+            allOctaves_ = !allOctaves_;
+            skin_.showMenuCheck("mnuAllaOktaver", allOctaves_);
+            break;
         case Kind::Quit:
             ended_ = true;
             queue_.clear();
@@ -213,6 +251,59 @@ void Form::answer(const ClickedKey& key, AnswerSource source) {
     session_.answer(key, source);
 }
 
+void Form::answerHeardNote(int note) {
+    // A voice or a guitar sounds in another octave than it is written in: with "Godta alla
+    // oktaver" the note counts as the key of its name that the staff asks for.
+    if (allOctaves_ && state().ExerciseRunning != 0) {
+        const Clef clef = clefOfRange(skin_.controls().range);
+        const int fromC = ((note - LowestMidiKey) % 12 + 12) % 12;
+        for (int key = LowestMidiKey + fromC; key <= HighestMidiKey; key += 12) {
+            if (isRightAnswer(keyOfMidiNote(key), state().Note, clef)) {
+                answer(keyOfMidiNote(key), AnswerSource::Microphone);
+                return;
+            }
+        }
+    }
+    // Outside an exercise a key the panel does not have has no sound to play.
+    if (isPanelMidiKey(note) || state().ExerciseRunning != 0) {
+        answer(keyOfMidiNote(note), AnswerSource::Microphone);
+    }
+}
+
+void Form::setMicrophone(Microphone* microphone, std::string device) {
+    if (listening_ && microphone_ != nullptr) {
+        microphone_->close();
+    }
+    microphone_ = microphone;
+    microphoneDevice_ = std::move(device);
+    if (listening_) {
+        setListening(true);
+    }
+}
+
+void Form::setListening(bool on) {
+    listening_ = on;
+    listeningDevice_ = on ? microphoneDevice_ : std::string();
+    if (microphone_ != nullptr) {
+        if (on) {
+            microphone_->open(microphoneDevice_);
+        } else {
+            microphone_->close();
+        }
+    }
+    skin_.showMenuCheck("mnuLyssna", on);
+    describePanel();
+}
+
+void Form::listeningFailed(std::string_view box) {
+    failure_ = box;
+    post({Kind::ListenFailed});
+}
+
+void Form::setSound(SoundPlayer* sound) {
+    announced_.setSound(sound != nullptr ? *sound : silence_);
+}
+
 void Form::setMidiKeyboards(const std::vector<std::string>& names) {
     keyboardsText_.clear();
     for (const std::string& name : names) {
@@ -226,13 +317,17 @@ void Form::setMidiKeyboards(const std::vector<std::string>& names) {
 }
 
 void Form::setListeningDevice(std::string_view device) {
-    listeningText_ = device.empty() ? "" : "Lyssnar i mikrofonen: " + std::string(device);
-    describePanel();
+    if (listening_) {
+        listeningDevice_ = device;
+        describePanel();
+    }
 }
 
 void Form::describePanel() {
-    const char* between = keyboardsText_.empty() || listeningText_.empty() ? "" : "\n";
-    skin_.describePanel(keyboardsText_ + between + listeningText_);
+    const std::string listeningText =
+        listening_ ? "Lyssnar i mikrofonen: " + listeningDevice_ : std::string();
+    const char* between = keyboardsText_.empty() || listeningText.empty() ? "" : "\n";
+    skin_.describePanel(keyboardsText_ + between + listeningText);
 }
 
 ExerciseSettings Form::settings() const {

@@ -23,12 +23,14 @@
 
 #include "exercise/answer_source.h"
 #include "exercise/session.h"
+#include "listen/announced_sound.h"
 #include "panel/panel.h"
 #include "services/message_box.h"
 #include "staff/staff.h"
 
 namespace melvanda {
 
+class Microphone;
 class ProgressStore;
 
 // The controls as they are at the moment they are read.
@@ -104,11 +106,14 @@ class Form final : private ExerciseView, private MessageBoxService {
     // have does nothing.
     void Picture2_MidiNoteOn(int note);
     // A note played or sung into the microphone, by its MIDI note number: it answers as a MIDI
-    // key of that pitch does.
+    // key of that pitch does, or with "Godta alla oktaver" on, as the key of that name in
+    // whichever octave the note on the staff asks for.
     void Picture2_HeardNote(int note);
     void mnuStatistik_Click();
     void mnuExportera_Click();
     void mnuRadera_Click();
+    void mnuLyssna_Click();
+    void mnuAllaOktaver_Click();
     void mnuSvåraToner_Click();
     void mnuAvsluta_Click();
     void mnuInformation_Click();
@@ -120,12 +125,22 @@ class Form final : private ExerciseView, private MessageBoxService {
     // Whether an action is being carried out (the skin then holds back its input).
     bool busy() const { return running_; }
 
-    // The MIDI keyboards now connected, and the microphone listened to (empty: none), named in
-    // the answer panel's description.
+    // The MIDI keyboards now connected, named in the answer panel's description.
     void setMidiKeyboards(const std::vector<std::string>& names);
+    // "Lyssna i mikrofonen" opens `microphone` on `device` and closes it again (null: the item
+    // only ticks and unticks); it must outlive its use. While it listens, every key sound is
+    // announced to it first, so that its echo in the room answers nothing.
+    void setMicrophone(Microphone* microphone, std::string device);
+    // The device listened to, named in the answer panel's description from now on while it
+    // listens (the browser learns its microphone's name only once it is allowed to use it).
     void setListeningDevice(std::string_view device);
+    // The microphone stopped for good (missing, busy, went silent, or refused by the user): the
+    // item turns itself off. `box` is the reason, for a message box; empty when the front end
+    // has told the user itself.
+    void listeningFailed(std::string_view box = {});
+    bool listening() const { return listening_; }
     // Sounds from now on go to `sound` (null: silence); it must outlive its use.
-    void setSound(SoundPlayer* sound) { session_.setSound(sound); }
+    void setSound(SoundPlayer* sound);
     // Answers from now on are kept by `recorder` (null: none are); it must outlive its use.
     void setRecorder(ProgressRecorder* recorder);
 
@@ -150,6 +165,9 @@ class Form final : private ExerciseView, private MessageBoxService {
         Export,
         Clear,
         HardNotes,
+        Listen,
+        ListenFailed,
+        AllOctaves,
         Quit,
         Replay
     };
@@ -166,6 +184,8 @@ class Form final : private ExerciseView, private MessageBoxService {
     void drain();
     void run(const Action& action);
     void answer(const ClickedKey& key, AnswerSource source);
+    void answerHeardNote(int note);
+    void setListening(bool on);
     void describePanel();
 
     // The view the exercise talks to.
@@ -188,12 +208,20 @@ class Form final : private ExerciseView, private MessageBoxService {
     ProgressRecorder* recorder_;
     std::string ReleaseDate;
     Surface& window_;
+    // Between the exercise and the sound, so that a listening microphone hears of each key sound.
+    SilentSound silence_;
+    AnnouncedSound announced_;
     Staff staff_;
     AnswerPanel panel_;
     ExerciseSession session_;
 
     std::string keyboardsText_;
-    std::string listeningText_;
+    Microphone* microphone_ = nullptr;
+    std::string microphoneDevice_;
+    std::string listeningDevice_;
+    bool listening_ = false;
+    bool allOctaves_ = false;
+    std::string failure_;
     // Rarely more than a few actions long: a vector is enough, and smaller in the page's module.
     std::vector<Action> queue_;
     std::vector<Action> startedByReplay_;

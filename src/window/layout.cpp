@@ -43,7 +43,10 @@ constexpr std::array<MenuItemSpec, 5> ArkivItems{{
     {{}, {}, {}, "mnuSep1"},
     {"mnuAvsluta", "&Avsluta", MenuCommand::Avsluta},
 }};
-constexpr std::array<MenuItemSpec, 1> InställningarItems{{
+constexpr std::array<MenuItemSpec, 4> InställningarItems{{
+    {"mnuLyssna", "&Lyssna i mikrofonen", MenuCommand::Lyssna, {}, true, false},
+    {"mnuAllaOktaver", "&Godta alla oktaver", MenuCommand::AllaOktaver, {}, true, false},
+    {{}, {}, {}, "mnuSep2"},
     {"mnuSvåraToner", "Öva mest på &svåra toner", MenuCommand::SvåraToner, {}, true, false},
 }};
 constexpr std::array<MenuItemSpec, 3> HjälpItems{{

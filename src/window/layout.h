@@ -83,7 +83,17 @@ inline constexpr std::string_view SettingsButtonCaption = "Inställningar";
 inline constexpr std::string_view TurnDeviceHint = "Vrid skärmen för större tangenter";
 
 // What a menu entry does.
-enum class MenuCommand { Statistik, Exportera, Radera, Avsluta, SvåraToner, Instruktioner, Om };
+enum class MenuCommand {
+    Statistik,
+    Exportera,
+    Radera,
+    Avsluta,
+    Lyssna,
+    AllaOktaver,
+    SvåraToner,
+    Instruktioner,
+    Om
+};
 
 struct MenuItemSpec {
     std::string_view name;     // empty for a separator

@@ -320,10 +320,17 @@ TEST_F(Layout, MenuBarEntries) {
     EXPECT_EQ(arkiv[3], form->mnuSep1);
     EXPECT_EQ(arkiv[4], form->mnuAvsluta);
     EXPECT_EQ(arkiv[4]->text(), "&Avsluta");
-    // The one setting, off at start.
-    ASSERT_EQ(form->mnuInställningar->actions().size(), 1);
-    EXPECT_TRUE(form->mnuSvåraToner->isCheckable());
-    EXPECT_FALSE(form->mnuSvåraToner->isChecked());
+    // The settings, each off at start.
+    const QList<QAction*> settings = form->mnuInställningar->actions();
+    ASSERT_EQ(settings.size(), 4);
+    EXPECT_EQ(settings, (QList<QAction*>{form->mnuLyssna, form->mnuAllaOktaver, form->mnuSep2,
+                                         form->mnuSvåraToner}));
+    for (QAction* setting : {form->mnuLyssna, form->mnuAllaOktaver, form->mnuSvåraToner}) {
+        EXPECT_TRUE(setting->isCheckable());
+        EXPECT_FALSE(setting->isChecked());
+    }
+    EXPECT_EQ(form->mnuLyssna->text(), "&Lyssna i mikrofonen");
+    EXPECT_EQ(form->mnuAllaOktaver->text(), "&Godta alla oktaver");
     const QList<QAction*> hjälp = form->mnuHjälp->actions();
     ASSERT_EQ(hjälp.size(), 3);
     EXPECT_EQ(hjälp[0], form->mnuInformation);

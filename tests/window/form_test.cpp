@@ -2,7 +2,8 @@
 // judged, a key sounds, the window is pumped or a box is open, and the order it is carried out
 // in. The skin and the services write into one journal: "start", "stop", the verdicts, "(" and
 // ")" around each sound, "box:<title>", "closed", and for the statistics' commands "stats:<answers
-// kept>", "ask", "export:<answers kept>", "hard:<on>".
+// kept>", "ask", "export:<answers kept>", "hard:<on>"; for the microphone "listen:<on>",
+// "octaves:<on>", "desc:<the panel's description>" and "own" for a key sound announced to it.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "progress/recorder.h"
 #include "progress/store.h"
 #include "support/doubles.h"
+#include "support/fake_microphone.h"
 #include "support/recording_surface.h"
 #include "window/form.h"
 
@@ -30,20 +32,26 @@ struct Row {
     const char* journal;
 };
 
-class Rig : public FormSkin, public SoundPlayer, public EventPump, public MessageBoxService {
+class Rig : public FormSkin,
+            public SoundPlayer,
+            public EventPump,
+            public MessageBoxService,
+            public HeardNoteListener {
   public:
     explicit Rig(const Row& row) : row_(row) {
         random_.setScript({positionRoll(5, 17), signRoll(0), positionRoll(3, 17), signRoll(0),
                            positionRoll(7, 17), signRoll(0), positionRoll(1, 17), signRoll(0)});
         form.Form_Load();
         form.setRecorder(&recorder_);
+        form.setMicrophone(&microphone_, "default");
         journal.str("");
     }
 
     // Letters: S start, R the right key for the note now shown, W a wrong one (both MIDI
     // keys), K a key picked, I the instructions, Q "Avsluta", H an input event held back whose
     // replay opens the instructions; T "Statistik", E "Exportera resultat…", D "Radera
-    // statistik…" (answered Ja), V "Öva mest på svåra toner".
+    // statistik…" (answered Ja), V "Öva mest på svåra toner"; L "Lyssna i mikrofonen", O "Godta
+    // alla oktaver", U the right note heard an octave away, F the microphone stops.
     void act(std::string_view letters) {
         for (const char c : letters) {
             const int right =
@@ -82,6 +90,18 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
                 case 'V':
                     form.mnuSvåraToner_Click();
                     break;
+                case 'L':
+                    form.mnuLyssna_Click();
+                    break;
+                case 'O':
+                    form.mnuAllaOktaver_Click();
+                    break;
+                case 'U':
+                    microphone_.hear(right + 12 <= HighestMidiKey ? right + 12 : right - 12);
+                    break;
+                case 'F':
+                    microphone_.fail("gone");
+                    break;
                 default:
                     break;
             }
@@ -99,6 +119,18 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
               [] { return std::string(","); }};
 
   private:
+    struct JournalMicrophone : test::FakeMicrophone {
+        JournalMicrophone(HeardNoteListener& listener, std::ostringstream& journal)
+            : FakeMicrophone(listener), journal_(journal) {}
+        void ownSound(int, std::chrono::milliseconds) override { journal_ << "own "; }
+        std::ostringstream& journal_;
+    };
+    JournalMicrophone microphone_{*this, journal};
+
+    void noteHeard(int note, std::chrono::steady_clock::time_point) override {
+        form.Picture2_HeardNote(note);
+    }
+    void listeningFailed(const std::string& message) override { form.listeningFailed(message); }
     void hook(const Hooks& hooks, int& count) {
         const auto found = hooks.find(++count);
         if (found != hooks.end()) {
@@ -122,7 +154,7 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
         }
     }
     void noteCountRefused() override {}
-    void describePanel(std::string_view) override {}
+    void describePanel(std::string_view text) override { journal << "desc:" << text << ' '; }
     void close() override { journal << "closed "; }
     static std::size_t kept(const ProgressStore& store) { return store.answers().size(); }
     void showStatistics(const ProgressStore& store, int, std::string_view) override {
@@ -132,8 +164,11 @@ class Rig : public FormSkin, public SoundPlayer, public EventPump, public Messag
         journal << "export:" << kept(store) << ' ';
         return {};
     }
-    void showMenuCheck(std::string_view, bool checked) override {
-        journal << "hard:" << checked << ' ';
+    void showMenuCheck(std::string_view item, bool checked) override {
+        journal << (item == "mnuSvåraToner" ? "hard"
+                    : item == "mnuLyssna"   ? "listen"
+                                            : "octaves")
+                << ':' << checked << ' ';
     }
     bool ask(std::string_view, std::string_view) override {
         journal << "ask ";
@@ -216,6 +251,22 @@ const Row Rows[] = {
      {},
      {},
      "start RÄTT ( ) stats:1 hard:1 ask export:0 "},
+    {"a note heard an octave away is wrong unless every octave is accepted; key sounds are "
+     "announced to the microphone",
+     "3",
+     "SLUOU",
+     {},
+     {},
+     {},
+     "start listen:1 desc:Lyssnar i mikrofonen: default own ( ) FEL octaves:1 RÄTT own ( ) "},
+    {"a microphone that stops unticks its item with a box, and hears nothing more",
+     "3",
+     "SLFUR",
+     {},
+     {},
+     {},
+     "start listen:1 desc:Lyssnar i mikrofonen: default listen:0 desc: box:Lyssna i mikrofonen "
+     "RÄTT ( ) "},
 };
 
 TEST(FormQueue, ActionsAreCarriedOutOneAtATimeInTheirOrder) {

@@ -15,6 +15,8 @@ const Exports = {
   mnuStatistik_Click: '_melvanda_mnuStatistik_Click',
   mnuExportera_Click: '_melvanda_mnuExportera_Click',
   mnuRadera_Click: '_melvanda_mnuRadera_Click',
+  mnuLyssna_Click: '_melvanda_mnuLyssna_Click',
+  mnuAllaOktaver_Click: '_melvanda_mnuAllaOktaver_Click',
   'mnuSvåraToner_Click': '_melvanda_mnuSvaraToner_Click',
   statisticsPeriod: '_melvanda_statistics_period',
   loadRecord: '_melvanda_load_record',
