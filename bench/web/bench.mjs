@@ -146,10 +146,12 @@ const press = (list, middle) => `median ${ms(middle)}, p90 ${ms(percentile(own(l
 console.log(`| browser: right answer, press to frame with the next note (ms) | ${press(right, rightMedian)} | median < 4${desktopPress ? `; desktop ${desktopPress}` : ''} | ${ok(rightMedian, 4)} |`);
 console.log(`| browser: wrong answer, press to frame with the new count (ms) | ${press(wrong, wrongMedian)} | median < 4 | ${ok(wrongMedian, 4)} |`);
 if (heard) {
-  const low = heard.filter(([note, t]) => note < 48 && t !== null).map(([, t]) => t);
-  const high = heard.filter(([note, t]) => note >= 48 && t !== null).map(([, t]) => t);
+  const answered = (list) => list.filter(([, t]) => typeof t === 'number').map(([, t]) => t);
+  const low = answered(heard.filter(([note]) => note < 48));
+  const high = answered(heard.filter(([note]) => note >= 48));
+  const captured = heard.filter(([, t]) => t !== undefined).length;
   const lowMedian = median(low);
   const highMedian = median(high);
-  console.log(`| browser: microphone, onset in the captured signal to the frame with the verdict, median, MIDI < 48 / ≥ 48 (ms) | ${ms(lowMedian)} / ${ms(highMedian)} (${low.length + high.length} of ${heard.length} notes answered) | ≤ 100 / ≤ 60${desktopHeard ? `; desktop ${desktopHeard}` : ''} | ${lowMedian <= 100 && highMedian <= 60 ? 'met' : 'MISSED'} |`);
+  console.log(`| browser: microphone, onset in the captured signal to the frame with the verdict, median, MIDI < 48 / ≥ 48 (ms) | ${ms(lowMedian)} / ${ms(highMedian)} (${low.length + high.length} of the ${captured} of ${heard.length} notes found in the capture answered) | ≤ 100 / ≤ 60${desktopHeard ? `; desktop ${desktopHeard}` : ''} | ${lowMedian <= 100 && highMedian <= 60 ? 'met' : 'MISSED'} |`);
 }
 console.error(`(browser figures taken at a load average of ${load})`);

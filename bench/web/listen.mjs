@@ -8,21 +8,19 @@
 // the note's loudest in its first 200 ms. Its time is that of the block's arrival at the page
 // less the frames that follow it in the block; what the browser's capture takes before the audio
 // worklet sees the sound (the device's and the fake device's buffering) is not in the figure.
-import {execFileSync} from 'node:child_process';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {launch} from '../../web/testlib/browser.mjs';
+import {renderNotes} from '../../web/testlib/notes.mjs';
 
-export async function listenLatency(url, renderNotes) {
+export async function listenLatency(url, renderNotesBinary) {
   const work = mkdtempSync(join(tmpdir(), 'melvanda-listen-bench-'));
   const wav = join(work, 'notes.wav');
   // Every key once; 29 steps (coprime with 50) apart, so each note lands far from the last.
   const keys = Array.from({length: 50}, (_, i) => 36 + (i * 29) % 50);
-  const onsets = execFileSync(renderNotes, [wav, '0', '100', ...keys.map(String)],
-      {env: {...process.env, SECONDS: '0.4'}, encoding: 'utf8'})
-      .trim().split('\n').map((line) => line.split(' ').map(Number));
+  const onsets = renderNotes(wav, keys, {seconds: 0.4, binary: renderNotesBinary});
   const {browser, close} = await launch(['--autoplay-policy=no-user-gesture-required',
     '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
     `--use-file-for-fake-audio-capture=${wav}%noloop`]);
@@ -48,7 +46,12 @@ export async function listenLatency(url, renderNotes) {
       menu.querySelector(':scope > button').dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));
     });
     await page.click('#mnuLyssna');
-    await new Promise((done) => setTimeout(done, onsets.at(-1)[0] + 2500));
+    // Until the page has received the last note and a second after it (later than the file's
+    // time on a loaded machine), and its verdict has had time to show.
+    await page.waitForFunction((ms) => window.blocks.reduce((n, [, rate, block]) =>
+      n + block.length / rate * 1000, 0) > ms, {timeout: onsets.at(-1)[0] + 30000, polling: 100},
+    onsets.at(-1)[0] + 1000);
+    await new Promise((done) => setTimeout(done, 500));
     const {found, verdicts} = await page.evaluate((onsets) => {
       const total = window.blocks.reduce((n, [, , block]) => n + block.length, 0);
       const x = new Float32Array(total);
@@ -64,26 +67,54 @@ export async function listenLatency(url, renderNotes) {
         const [end, t] = ends.find(([e]) => e > i);
         return t - (end - 1 - i) / rate * 1000;
       };
-      // The file's first sound is its first note's: that ties the file's times to the capture's.
-      const shift = x.findIndex((v) => Math.abs(v) > 1e-3) / rate * 1000 - onsets[0][0];
-      const found = onsets.map(([ms, note]) => {
-        const from = Math.max(0, Math.round((ms + shift - 30) * rate / 1000));
-        const to = Math.min(total, from + Math.round(0.23 * rate));
+      // The first sound is the first note's. Each later note is looked for where the file puts
+      // it after the one before, as found: a loaded machine's capture can lose a little.
+      const first = x.findIndex((v) => Math.abs(v) > 1e-3);
+      if (first < rate / 10) {
+        return {found: null};
+      }
+      const frame = Math.round(rate / 500);  // 2 ms
+      const env = new Float32Array(Math.ceil(total / frame));
+      for (let i = 0; i < total; ++i) {
+        env[Math.floor(i / frame)] = Math.max(env[Math.floor(i / frame)], Math.abs(x[i]));
+      }
+      // A rise: a 2 ms peak above four times the loudest 2 ms of the 10 to 20 ms before it.
+      const rises = (j) => env[j] > 1e-3 && env[j] > 4 * Math.max(...env.subarray(j - 10, j - 5));
+      let last = first / rate * 1000;
+      const found = onsets.map(([ms, note], k) => {
+        const expected = k === 0 ? last : last + ms - onsets[k - 1][0];
+        let j = Math.max(10, Math.round((expected - 150) / 2));
+        const end = Math.min(env.length, Math.round((expected + 400) / 2));
+        while (j < end && !rises(j)) ++j;
+        last = expected;
+        if (j === end) {
+          return [note, null];
+        }
+        // Within that rise, the first sample within 18 dB of the note's loudest in 200 ms.
+        const from = (j - 1) * frame;
+        const to = Math.min(total, from + Math.round(0.2 * rate));
         let peak = 0;
         for (let i = from; i < to; ++i) peak = Math.max(peak, Math.abs(x[i]));
         let at = from;
         while (at < to && Math.abs(x[at]) < peak / 8) ++at;
+        last = at / rate * 1000;
         return [note, timeOf(at)];
       });
       return {found, verdicts: window.verdicts};
     }, onsets);
-    // Each note's verdict is the first frame after its onset and before the next note's.
-    const latencies = found.map(([note, onset], i) => {
-      const next = i + 1 < found.length ? found[i + 1][1] : Infinity;
-      const verdict = verdicts.find((t) => t > onset && t < next);
+    if (!found) {
+      throw new Error('the page began to listen after the first note had begun');
+    }
+    // Each note's verdict is the first frame after its onset and before the next note's. A note
+    // not found in the capture has no figure (undefined); one not answered, null.
+    return found.map(([note, onset], i) => {
+      if (onset === null) {
+        return [note, undefined];
+      }
+      const next = found.slice(i + 1).find(([, t]) => t !== null);
+      const verdict = verdicts.find((t) => t > onset && (!next || t < next[1]));
       return [note, verdict === undefined ? null : verdict - onset];
     });
-    return latencies;
   } finally {
     await close();
     rmSync(work, {recursive: true, force: true});

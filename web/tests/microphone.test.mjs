@@ -3,13 +3,13 @@
 // piano. With a note count of 1 each key before the one on the staff answers wrong, and that one
 // ends the exercise, whichever note was drawn. Then the ways the microphone can fail.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import {existsSync, mkdtempSync, rmSync} from 'node:fs';
+import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, test} from 'node:test';
 
-import {openSite, repo, settled, site, useSite} from '../testlib/browser.mjs';
+import {openSite, settled, site, useSite} from '../testlib/browser.mjs';
+import {renderNotes} from '../testlib/notes.mjs';
 import {state, typeInto} from '../testlib/window.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'melvanda-microphone-'));
@@ -20,11 +20,7 @@ const chromium = useSite({
   flags: ['--autoplay-policy=no-user-gesture-required', '--use-fake-ui-for-media-stream',
     '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${wav}%noloop`],
   prepare: async () => {
-    const render = join(repo, 'build', process.env.MELVANDA_NATIVE_PRESET || 'debug', 'tests',
-        'listen', 'render_notes');
-    assert.ok(existsSync(render), `${render} is missing: build the target render_notes first`);
-    const keys = Array.from({length: 50}, (_, i) => String(36 + i));
-    execFileSync(render, [wav, '0', '100', ...keys], {env: {...process.env, SECONDS: '0.3'}});
+    renderNotes(wav, Array.from({length: 50}, (_, i) => 36 + i));
     return site;
   },
 });
