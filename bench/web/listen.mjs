@@ -83,8 +83,9 @@ export async function listenLatency(url, renderNotesBinary) {
       let last = first / rate * 1000;
       const found = onsets.map(([ms, note], k) => {
         const expected = k === 0 ? last : last + ms - onsets[k - 1][0];
-        let j = Math.max(10, Math.round((expected - 150) / 2));
-        const end = Math.min(env.length, Math.round((expected + 400) / 2));
+        // From well after the note before (a capture that lost frames brings this one early).
+        let j = Math.max(10, Math.round((k === 0 ? expected - 150 : Math.max(last + 100, expected - 500)) / 2));
+        const end = Math.min(env.length, Math.round((expected + 500) / 2));
         while (j < end && !rises(j)) ++j;
         last = expected;
         if (j === end) {
