@@ -17,7 +17,7 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
-    melvanda melvanda-keysounds midi_bench jack_keys listen_bench >/dev/null
+    melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 
 . scripts/xvfb-lib.sh
@@ -79,7 +79,8 @@ $(cat "$work/midi.txt")
 $(cat "$work/listen.txt")
 TABLE
 bash scripts/build-web.sh build/site >/dev/null
-node bench/web/bench.mjs build/site "$start_program" "$right_median"
+heard_ms=$(grep -m1 'onset of the note to its answer' "$work/listen.txt" | cut -d'|' -f3 | sed -E 's/^ *([0-9.]+ \/ [0-9.]+).*/\1/')
+node bench/web/bench.mjs build/site "$start_program" "$right_median" build/release/tests/listen/render_notes "$heard_ms"
 echo
 echo "Load average before the run: $load_before; after it: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)," \

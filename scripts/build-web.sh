@@ -105,7 +105,7 @@ path, links = sys.argv[1], sys.argv[2]
 page = open(path, encoding='utf-8').read().replace('<!-- @MODULES@ -->', links)
 open(path, 'w', encoding='utf-8').write(page)
 PY
-cp web/style.css web/main.js web/manifest.webmanifest "$out/"
+cp web/style.css web/main.js web/microphone-worklet.js web/manifest.webmanifest "$out/"
 cp -r web/js "$out/js"
 cp "$icon" "$out/icon.svg"
 cp data/G-Klav.gif data/F-Klav.gif "$out/"

@@ -13,6 +13,7 @@ import {forgetHeldInput, replay} from './js/input.js';
 import {addKeyEntry} from './js/keylist.js';
 import {fitToWindow} from './js/fit.js';
 import {menuCheck} from './js/menus.js';
+import {microphone} from './js/microphone.js';
 import {clearRecords, download, keepRecord, loadKept, showStatistics} from './js/progress.js';
 import {invalidate, loadPicture, paintDirty, panelCanvas, pictureSize, primitives} from './js/paint.js';
 import {sound} from './js/sound.js';
@@ -40,6 +41,7 @@ const page = {
   showStatistics,
   download,
   menuCheck,
+  microphone,
   replay,
   // "Avsluta" ends the program at once: the window closes where the browser lets a page close
   // it; elsewhere the page empties itself and nothing of the program runs any more.
@@ -118,6 +120,7 @@ window.melvanda = {
     };
   },
   idle: () => !busy(),
+  microphone,
 };
 
 start().catch((error) => console.error('MELVANDA could not start:', error));

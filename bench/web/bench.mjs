@@ -2,6 +2,7 @@
 // after the desktop's):
 //
 //   node bench/web/bench.mjs [site folder] [desktop start-up ms] [desktop press-to-frame µs]
+//                            [render_notes binary] [desktop onset-to-answer ms, < 48 / ≥ 48]
 //
 // Transfer size of the whole site with gzip (as a server that compresses sends it; sounds,
 // fonts and pictures are compressed already), of the module alone and of the key sounds; load
@@ -14,7 +15,8 @@
 // taken on Xvfb, which has no refresh to wait for. The figure judged is therefore the page's
 // handling of the press plus the frame's own work, without the wait for the tick between them;
 // the whole time is printed beside it. A real screen adds that wait, up to one refresh
-// interval (16.7 ms at 60 Hz), to the desktop and the browser alike.
+// interval (16.7 ms at 60 Hz), to the desktop and the browser alike. With render_notes, notes
+// played into the microphone too (listen.mjs).
 import {spawn} from 'node:child_process';
 import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join, relative} from 'node:path';
@@ -23,12 +25,15 @@ import {gzipSync} from 'node:zlib';
 
 import {launch, repo, site as defaultSite} from '../../web/testlib/browser.mjs';
 import {keyPoint, state, wrongWhiteKey} from '../../web/testlib/window.mjs';
+import {listenLatency} from './listen.mjs';
 
 const site = process.argv[2] || defaultSite;
 const desktopStart = process.argv[3] || '';
 const desktopPress = process.argv[4] ? (Number(process.argv[4]) / 1000).toFixed(2) : '';
 const loads = Number(process.env.MELVANDA_BENCH_LOADS || 15);
 const presses = Number(process.env.MELVANDA_BENCH_PRESSES || 100);
+const renderNotes = process.argv[5] || '';
+const desktopHeard = process.argv[6] || '';
 
 function files(folder) {
   return readdirSync(folder).flatMap((name) => {
@@ -61,7 +66,9 @@ const {browser, close} = await launch(['--disable-frame-rate-limit', '--disable-
 const loadTimes = [];
 const right = [];
 const wrong = [];
+let heard = null;
 try {
+  heard = renderNotes ? await listenLatency(url, renderNotes) : null;
   for (let i = 0; i < loads; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -138,4 +145,13 @@ console.log(`| browser: load to first complete frame, median of ${loads} (ms) | 
 const press = (list, middle) => `median ${ms(middle)}, p90 ${ms(percentile(own(list), 0.9))} (shown in the page after ${ms(median(handled(list)))}); with the wait for the 60 Hz tick: median ${ms(median(done(list)))}`;
 console.log(`| browser: right answer, press to frame with the next note (ms) | ${press(right, rightMedian)} | median < 4${desktopPress ? `; desktop ${desktopPress}` : ''} | ${ok(rightMedian, 4)} |`);
 console.log(`| browser: wrong answer, press to frame with the new count (ms) | ${press(wrong, wrongMedian)} | median < 4 | ${ok(wrongMedian, 4)} |`);
+if (heard) {
+  const answered = (list) => list.filter(([, t]) => typeof t === 'number').map(([, t]) => t);
+  const low = answered(heard.filter(([note]) => note < 48));
+  const high = answered(heard.filter(([note]) => note >= 48));
+  const captured = heard.filter(([, t]) => t !== undefined).length;
+  const lowMedian = median(low);
+  const highMedian = median(high);
+  console.log(`| browser: microphone, onset in the captured signal to the frame with the verdict, median, MIDI < 48 / ≥ 48 (ms) | ${ms(lowMedian)} / ${ms(highMedian)} (${low.length + high.length} of the ${captured} of ${heard.length} notes found in the capture answered) | ≤ 100 / ≤ 60${desktopHeard ? `; desktop ${desktopHeard}` : ''} | ${lowMedian <= 100 && highMedian <= 60 ? 'met' : 'MISSED'} |`);
+}
 console.error(`(browser figures taken at a load average of ${load})`);

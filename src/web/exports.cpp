@@ -63,6 +63,21 @@ EMSCRIPTEN_KEEPALIVE void melvanda_mnuRadera_Click() {
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuLyssna_Click() {
     window().form().mnuLyssna_Click();
 }
+// The page captures from the microphone at `rate`, from the device named by `length` bytes at
+// `label` (none when the browser does not tell).
+EMSCRIPTEN_KEEPALIVE void melvanda_microphone_started(int rate, const char* label, int length) {
+    window().microphone().started(static_cast<unsigned>(rate),
+                                  std::string_view(label, static_cast<std::size_t>(length)));
+}
+// `frames` mono samples at `samples`, as captured. Answers heard in them are queued; the call
+// pauses only when one of them starts an action that plays a key sound.
+EMSCRIPTEN_KEEPALIVE void melvanda_microphone_feed(const float* samples, int frames) {
+    window().microphone().feed({samples, static_cast<std::size_t>(frames)});
+}
+// The page could not listen, or stopped: `trouble` as melvanda::MicrophoneTrouble.
+EMSCRIPTEN_KEEPALIVE void melvanda_microphone_failed(int trouble) {
+    window().microphone().failed(trouble);
+}
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuAllaOktaver_Click() {
     window().form().mnuAllaOktaver_Click();
 }

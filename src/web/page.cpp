@@ -89,3 +89,5 @@ EM_JS(void, page_download, (const char* name, int nameLength, const char* data, 
       { Module.page.download(UTF8ToString(name, nameLength), HEAPU8.slice(data, data + length)); });
 EM_JS(void, page_menu_check, (const char* name, int length, int checked),
       { Module.page.menuCheck(UTF8ToString(name, length), checked != 0); });
+EM_JS(void, page_microphone_open, (), { Module.page.microphone.open(); });
+EM_JS(void, page_microphone_close, (), { Module.page.microphone.close(); });

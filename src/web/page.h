@@ -66,4 +66,8 @@ void page_show_statistics();
 void page_download(const char* name, int nameLength, const char* data, int length);
 // A checkable menu entry, by its name, shows `checked`.
 void page_menu_check(const char* name, int length, int checked);
+// The page asks for the microphone and starts capturing (web/js/microphone.js); it answers through
+// the exports melvanda_microphone_started, _feed and _failed. Close stops everything it started.
+void page_microphone_open();
+void page_microphone_close();
 }

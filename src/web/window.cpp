@@ -64,7 +64,10 @@ WebWindow::WebWindow()
                   double(StatisticsHeight) / TwipsPerPixel),
       form_(window_, Picture2,
             FormPorts{random_, clock_, sound_, pump_, messages_, pictures_, &recorder_},
-            static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {}
+            static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {
+    // The browser names its microphone only once the user has allowed it (WebMicrophone).
+    form_.setMicrophone(&microphone_, "mikrofonen");
+}
 
 ControlState WebWindow::controls() const {
     ControlState controls;

@@ -13,6 +13,7 @@
 #include "progress/store.h"
 #include "system/clock.h"
 #include "web/canvas.h"
+#include "web/microphone.h"
 #include "web/services.h"
 #include "window/form.h"
 
@@ -47,6 +48,7 @@ class WebWindow final : private FormSkin {
     WebWindow();
 
     Form& form() { return form_; }
+    WebMicrophone& microphone() { return microphone_; }
     void paint(int canvas);
     // The answer panel shows panel units `left` to `right` on a drawing area of `width` x
     // `height` CSS pixels (left == right: the whole panel on its drawing area of the layout), and
@@ -90,6 +92,7 @@ class WebWindow final : private FormSkin {
     PageStore store_;
     ProgressRecorder recorder_{store_};
     Form form_;
+    WebMicrophone microphone_{form_};
 };
 
 }  // namespace melvanda

@@ -183,7 +183,7 @@ describe('menus and their boxes', () => {
       {id: 'mnuArkiv', caption: '&Arkiv', underlined: 'A',
         entries: ['&Statistik', '&Exportera resultat…', '&Radera statistik…', 'HR', '&Avsluta']},
       {id: 'mnuInställningar', caption: '&Inställningar', underlined: 'I',
-        entries: ['Öva mest på &svåra toner']},
+        entries: ['&Lyssna i mikrofonen', '&Godta alla oktaver', 'HR', 'Öva mest på &svåra toner']},
       {id: 'mnuHjälp', caption: '&Hjälp', underlined: 'H', entries: ['&Instruktioner', 'HR', '&Om...']},
     ]);
   });

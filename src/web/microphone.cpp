@@ -1,0 +1,70 @@
+#include "web/microphone.h"
+
+#include "web/page.h"
+#include "window/form.h"
+
+namespace melvanda {
+
+std::string_view microphoneTroubleText(int trouble) {
+    switch (static_cast<MicrophoneTrouble>(trouble)) {
+        case MicrophoneTrouble::Refused:
+            return "Mikrofonen kan inte användas: webbläsaren fick inte tillåtelse att använda "
+                   "den.";
+        case MicrophoneTrouble::Missing:
+            return "Mikrofonen kan inte användas: ingen mikrofon hittades.";
+        case MicrophoneTrouble::Unsupported:
+            return "Mikrofonen kan inte användas: webbläsaren kan inte ta emot ljud från "
+                   "mikrofonen på den här sidan.";
+        case MicrophoneTrouble::Ended:
+            return "Mikrofonen slutade ge ljud. Kontrollera att den är ansluten och välj Lyssna i "
+                   "mikrofonen igen.";
+        case MicrophoneTrouble::Unreadable:
+            break;
+    }
+    return "Mikrofonen kan inte användas: den ger inget ljud. Den kan vara upptagen av ett annat "
+           "program.";
+}
+
+void WebMicrophone::open(const std::string&) {
+    detector_.reset();
+    page_microphone_open();
+}
+
+void WebMicrophone::close() {
+    detector_.reset();
+    page_microphone_close();
+}
+
+void WebMicrophone::ownSound(int note, std::chrono::milliseconds length) {
+    // The sound starts now; what the page has not handed over yet was captured before it, so the
+    // next frame fed is no later than its start.
+    if (detector_) {
+        detector_->ownSound(note, detector_->framesFed(), static_cast<double>(length.count()));
+    }
+}
+
+void WebMicrophone::started(unsigned rate, std::string_view label) {
+    detector_.emplace(rate);
+    form_.setListeningDevice(label.empty() ? "mikrofonen" : label);
+}
+
+void WebMicrophone::feed(std::span<const float> samples) {
+    if (!detector_) {
+        return;
+    }
+    heard_.clear();
+    detector_->feed(samples, heard_);
+    // Answering can pause the module in a key sound while the page feeds on: the notes are
+    // taken out of the shared list first.
+    const std::vector<HeardNote> heard = heard_;
+    for (const HeardNote& note : heard) {
+        form_.Picture2_HeardNote(note.note);
+    }
+}
+
+void WebMicrophone::failed(int trouble) {
+    detector_.reset();
+    form_.listeningFailed(microphoneTroubleText(trouble));
+}
+
+}  // namespace melvanda

@@ -1,0 +1,57 @@
+#pragma once
+
+// The microphone as the browser page hears it: the page captures with getUserMedia and an audio
+// worklet (web/js/microphone.js) and hands the sound over in blocks of a few milliseconds; the
+// note detector runs here in the module, on the page's thread, so the browser runs the same
+// detector as the desktop. Heard notes go to the window's queue like any other answer.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listen/note_detector.h"
+#include "services/microphone.h"
+
+namespace melvanda {
+
+class Form;
+
+// Why the page cannot listen, numbered as web/js/microphone.js tells it.
+enum class MicrophoneTrouble {
+    Refused = 0,      // the user or the browser's settings did not allow it
+    Missing = 1,      // no microphone
+    Unsupported = 2,  // no getUserMedia or AudioWorklet: an old browser, or a page over http
+    Ended = 3,        // the device went away (unplugged) while listening
+    Unreadable = 4,   // the device is there but gives nothing (busy, or its driver failed)
+};
+
+// The message box's text for `trouble`; an unknown number reads as Unreadable.
+std::string_view microphoneTroubleText(int trouble);
+
+class WebMicrophone final : public Microphone {
+  public:
+    explicit WebMicrophone(Form& form) : form_(form) {}
+
+    // The page asks for the microphone and returns at once; it reports back through started()
+    // or failed().
+    void open(const std::string& device) override;
+    // The page stops the tracks and closes its audio context: nothing runs while not listening.
+    void close() override;
+    void ownSound(int note, std::chrono::milliseconds length) override;
+
+    // The page captures now at `rate` frames a second from the device named `label` (empty when
+    // the browser does not tell).
+    void started(unsigned rate, std::string_view label);
+    // Mono samples as captured, in order; ignored unless started.
+    void feed(std::span<const float> samples);
+    void failed(int trouble);
+
+  private:
+    Form& form_;
+    std::optional<NoteDetector> detector_;
+    std::vector<HeardNote> heard_;
+};
+
+}  // namespace melvanda
