@@ -67,10 +67,21 @@ EMSCRIPTEN_KEEPALIVE void melvanda_mnuSvaraToner_Click() {
 EMSCRIPTEN_KEEPALIVE void melvanda_statistics_period(int period) {
     window().showPeriod(period);
 }
-// A line the page kept in its storage, `length` bytes at `line`, handed back at start; 0 for a
-// line no MELVANDA wrote, which is left out.
-EMSCRIPTEN_KEEPALIVE int melvanda_load_record(const char* line, int length) {
-    return window().loadRecord(std::string_view(line, static_cast<std::size_t>(length))) ? 1 : 0;
+// Lines the page kept in its storage, handed back after the first frame a slice at a time:
+// `count` lines of `lengths[i]` bytes one after the other at `lines`. Returns how many were taken;
+// a line no MELVANDA wrote is left out.
+EMSCRIPTEN_KEEPALIVE int melvanda_load_records(const char* lines, const int* lengths, int count) {
+    int taken = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto length = static_cast<std::size_t>(lengths[i]);
+        taken += window().loadRecord(std::string_view(lines, length)) ? 1 : 0;
+        lines += length;
+    }
+    return taken;
+}
+// Whether answers from now on are kept (1) or not (0), for the page's benchmark.
+EMSCRIPTEN_KEEPALIVE void melvanda_keep_answers(int on) {
+    window().keepAnswers(on != 0);
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuAvsluta_Click() {
     window().form().mnuAvsluta_Click();

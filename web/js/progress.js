@@ -1,15 +1,35 @@
 // The pupil's kept answers in the browser: each answer and finished exercise is one short line
 // the program writes (src/progress/serial.h), kept in IndexedDB and handed back to the program
-// at the next start. The statistics window, the export's download. Nothing leaves the machine.
+// after the first frame of the next start. The statistics window, the export's download.
+// Nothing leaves the machine.
 
 import {M, program} from './bridge.js';
 import {invalidate} from './paint.js';
 
 const DatabaseName = 'melvanda';
 const Lines = 'lines';
+// A record per answer costs the browser several times the line itself, so lines are kept in
+// batches: the lines of up to a second as one record (an array), and, once enough small records
+// have gathered, merged into records of this many lines. Records of one line (a string) are
+// what earlier versions wrote, and are read alike.
+const ChunkLines = 1000;
+const SmallRecordsToMerge = 64;
+const FlushMs = 1000;
+// Lines handed to the program at a time, so that the page answers between slices.
+const SliceLines = 4000;
+
 let database = null;
-// Lines the program kept before the database was open; written once it is.
-const waiting = [];
+// Whether lines may be written: once the read of the history has begun, so that no line of this
+// visit is read back as history (IndexedDB runs a write after a read begun before it).
+let writable = false;
+// Whether the history has been handed to the program (or there is none to be had).
+let loaded = false;
+// Lines the program kept and that are not written yet: written at most once a second.
+const pending = [];
+let flushTimer = 0;
+// Commands that need the whole history, held while it loads.
+const held = [];
+let loadedHistory = null;
 
 function opened() {
   return new Promise((resolve, reject) => {
@@ -27,60 +47,173 @@ function done(transaction) {
   });
 }
 
-function write(lines) {
-  const transaction = database.transaction(Lines, 'readwrite');
-  const store = transaction.objectStore(Lines);
-  for (const line of lines) {
-    store.add(line);
-  }
-  done(transaction).catch((error) => console.error('MELVANDA: an answer was not kept:', error));
+function result(request) {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
 }
 
-// Hands every kept line to the program; returns how many it took. Without IndexedDB (a private
-// window of some browsers) answers are kept for this visit only.
-export async function loadKept() {
+const linesOf = (record) => (typeof record === 'string' ? [record] : Array.isArray(record) ? record : []);
+
+function flush() {
+  clearTimeout(flushTimer);
+  flushTimer = 0;
+  if (!writable || !pending.length) {
+    return;
+  }
+  const transaction = database.transaction(Lines, 'readwrite');
+  transaction.objectStore(Lines).add(pending.splice(0));
+  done(transaction).catch((error) => console.error('MELVANDA: answers were not kept:', error));
+}
+
+// A page closed or killed loses at most the last second's answers; one hidden writes them now.
+addEventListener('pagehide', flush);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') {
+    flush();
+  }
+});
+
+// Merges the small records into records of ChunkLines lines, in one transaction, so that
+// nothing is lost or doubled when the page is closed meanwhile.
+async function merge() {
+  const transaction = database.transaction(Lines, 'readwrite');
+  const store = transaction.objectStore(Lines);
+  const [keys, records] = await Promise.all([result(store.getAllKeys()), result(store.getAll())]);
+  const lines = [];
+  // Runs of neighbouring small records, each deleted as one key range.
+  const runs = [];
+  let run = null;
+  let small = 0;
+  records.forEach((record, i) => {
+    if (linesOf(record).length < ChunkLines) {
+      ++small;
+      lines.push(...linesOf(record));
+      if (!run) {
+        runs.push(run = [keys[i], keys[i]]);
+      }
+      run[1] = keys[i];
+    } else {
+      run = null;
+    }
+  });
+  if (small < 2) {
+    return;
+  }
+  for (const [first, last] of runs) {
+    store.delete(IDBKeyRange.bound(first, last));
+  }
+  for (let at = 0; at < lines.length; at += ChunkLines) {
+    store.add(lines.slice(at, at + ChunkLines));
+  }
+  await done(transaction);
+}
+
+const nextTask = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => resolve();
+  channel.port2.postMessage(0);
+});
+
+// Hands `lines` to the program in one call; returns how many it took.
+function handOver(lines) {
+  const encoder = new TextEncoder();
+  const encoded = lines.map((line) => encoder.encode(String(line)));
+  const size = encoded.reduce((sum, bytes) => sum + bytes.length, 0);
+  const bytesAt = program.malloc(size || 1);
+  const lengthsAt = program.malloc(4 * lines.length);
+  let at = bytesAt;
+  encoded.forEach((bytes, i) => {
+    M.HEAPU8.set(bytes, at);
+    at += bytes.length;
+    M.HEAP32[(lengthsAt >> 2) + i] = bytes.length;
+  });
+  const taken = program.loadRecords(bytesAt, lengthsAt, lines.length);
+  program.free(lengthsAt);
+  program.free(bytesAt);
+  return taken;
+}
+
+async function load() {
   try {
     database = await opened();
   } catch (error) {
+    // A private window of some browsers: the answers last this visit only.
     console.warn('MELVANDA: answers are kept for this visit only:', error && error.message);
+    pending.length = 0;
     return 0;
   }
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persist().catch(() => {});
   }
-  const lines = await new Promise((resolve, reject) => {
-    const request = database.transaction(Lines).objectStore(Lines).getAll();
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
+  const read = result(database.transaction(Lines).objectStore(Lines).getAll());
+  writable = true;
+  const records = await read;
+  const lines = records.flatMap(linesOf);
   let taken = 0;
-  const encoder = new TextEncoder();
-  for (const line of lines) {
-    const bytes = encoder.encode(String(line));
-    const at = program.malloc(bytes.length + 1);
-    M.HEAPU8.set(bytes, at);
-    taken += program.loadRecord(at, bytes.length);
-    program.free(at);
+  for (let at = 0; at < lines.length; at += SliceLines) {
+    if (at > 0) {
+      await nextTask();
+    }
+    taken += handOver(lines.slice(at, at + SliceLines));
   }
   if (taken < lines.length) {
     console.warn(`MELVANDA: ${lines.length - taken} kept lines were not understood and left out`);
   }
-  if (waiting.length) {
-    write(waiting.splice(0));
+  flush();
+  if (records.filter((record) => linesOf(record).length < ChunkLines).length >= SmallRecordsToMerge) {
+    merge().catch((error) => console.error('MELVANDA: the kept answers were not merged:', error));
   }
   return taken;
 }
 
-export function keepRecord(line) {
-  if (database) {
-    write([line]);
+// Reads the answers of earlier visits and hands them to the program, after the page's first
+// frame, while the pupil may already answer; resolves to how many it took.
+export function loadKept() {
+  loadedHistory ??= load().catch((error) => {
+    console.error('MELVANDA: the kept answers could not be read:', error);
+    return 0;
+  }).then((taken) => {
+    loaded = true;
+    for (const run of held.splice(0)) {
+      run();
+    }
+    document.body.classList.remove('waiting');
+    return taken;
+  });
+  return loadedHistory;
+}
+
+// The menu commands that show, export, clear or weigh the whole history: none may act on a
+// part of it, so each waits while it loads.
+const HistoryHandlers = new Set(
+    ['mnuStatistik_Click', 'mnuExportera_Click', 'mnuRadera_Click', 'mnuSvåraToner_Click']);
+export const needsHistory = (handler) => HistoryHandlers.has(handler);
+
+// Runs `run` now, or once the history has been handed to the program.
+
+export function withHistory(run) {
+  if (loaded) {
+    run();
   } else {
-    waiting.push(line);
+    held.push(run);
+    document.body.classList.add('waiting');
+  }
+}
+
+export function keepRecord(line) {
+  if (loaded && !database) {
+    return;
+  }
+  pending.push(line);
+  if (!flushTimer) {
+    flushTimer = setTimeout(flush, FlushMs);
   }
 }
 
 export function clearRecords() {
-  waiting.length = 0;
+  pending.length = 0;
   if (database) {
     const transaction = database.transaction(Lines, 'readwrite');
     transaction.objectStore(Lines).clear();
