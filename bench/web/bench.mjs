@@ -71,7 +71,8 @@ const usage = (page) => page.evaluate(async () => {
   return estimate.usageDetails ? estimate.usageDetails.indexedDB || 0 : estimate.usage;
 });
 
-// Replaces the page's kept lines with `lines`: one record per line, or records of `chunk` lines.
+// Replaces the page's kept lines with `lines`: one record per line, as earlier versions kept
+// them, or records of `chunk` lines, as the page merges them.
 const seed = (page, lines, chunk) => page.evaluate((lines, chunk) => new Promise((done, fail) => {
   indexedDB.open('melvanda').onsuccess = (event) => {
     const database = event.target.result;
@@ -79,7 +80,7 @@ const seed = (page, lines, chunk) => page.evaluate((lines, chunk) => new Promise
     const store = transaction.objectStore('lines');
     store.clear();
     for (let at = 0; at < lines.length; at += chunk) {
-      store.add(chunk === 1 ? lines[at] : lines.slice(at, at + chunk));
+      store.add(chunk === 1 ? lines[at] : lines.slice(at, at + chunk).map((l) => l + '\n').join(''));
     }
     transaction.oncomplete = () => {
       database.close();
@@ -114,7 +115,7 @@ async function historyLoad(page) {
 }
 
 // Storage per answer with one record per line and with the page's own records (merged ones of
-// 1000 lines), and the loads with the history kept: the first after one-line records (an
+// some 750 lines), and the loads with the history kept: the first after one-line records (an
 // upgrade, which merges them), then with the page's own. Each kind in an origin of its own
 // (127.0.0.1 and localhost), so that neither counts what the other deleted.
 async function historyFigures() {
@@ -129,21 +130,28 @@ async function historyFigures() {
   await seed(old, history, 1);
   const perLine = (await usage(old) - oldEmpty) / history.length;
   const upgrade = await historyLoad(old);
-  // The page merges small records after its load: wait until it has.
-  for (let i = 0; i < 600 && await recordCount(old) >= history.length; ++i) {
+  // The page merges small records after its load (one that reads them before its first frame,
+  // as earlier ones did, never does): wait until it has.
+  const merges = await old.evaluate(() => 'keepAnswers' in window.melvanda);
+  for (let i = 0; merges && i < 600 && await recordCount(old) >= history.length; ++i) {
     await new Promise((done) => setTimeout(done, 100));
   }
   const merged = await recordCount(old);
   await old.close();
   const [page, empty] = await open(url.replace('127.0.0.1', 'localhost'));
-  await seed(page, history, 1000);
+  const reloads = Math.max(3, Math.min(loads, 7));
+  const none = [];
+  for (let i = 0; i < reloads; ++i) {
+    none.push(await historyLoad(page));
+  }
+  await seed(page, history, 750);
   const perAnswer = (await usage(page) - empty) / history.length;
   const own = [];
-  for (let i = 0; i < Math.max(3, Math.min(loads, 7)); ++i) {
+  for (let i = 0; i < reloads; ++i) {
     own.push(await historyLoad(page));
   }
   await page.close();
-  return {perLine, perAnswer, merged, upgrade, own};
+  return {perLine, perAnswer, merged, upgrade, none, own};
 }
 
 const server = spawn(process.execPath, [join(repo, 'web', 'tools', 'serve.mjs'), site, '0'],
@@ -234,6 +242,7 @@ const done = (list) => list.map((t) => t[0]);
 const handled = (list) => list.map((t) => t[2]);
 // The handling plus the frame, without the wait for the frame clock's tick between them.
 const own = (list) => list.map(([end, begun, shown]) => end - begun + shown);
+const load = (await import('node:os')).loadavg()[0].toFixed(1);
 console.log(`| browser: the whole site sent with gzip, ${sizes.length} files (KB) | ${total} (${kb(sizes, 'raw')} raw) | goal < 600 | ${ok(total, 600)} |`);
 console.log(`| browser: the module, wasm + JS, with gzip (KB) | ${moduleKb} | goal < 150 | ${ok(moduleKb, 150)} |`);
 console.log(`| browser: the 50 key sounds, Opus (KB) | ${soundKb} | goal < 250 | ${ok(soundKb, 250)} |`);
@@ -256,7 +265,8 @@ if (storage) {
   const count = history.length.toLocaleString('en');
   const firstFrames = storage.own.map((t) => t[0]);
   const ready = storage.own.map((t) => t[1]);
-  console.log(`| browser: load to first complete frame with ${count} answers kept, median of ${storage.own.length} (ms) | ${ms(median(firstFrames))}; statistics ready after ${ms(median(ready))} | goal < 250, as with none | ${ok(median(firstFrames), 250)} |`);
+  const noneFirst = median(storage.none.map((t) => t[0]));
+  console.log(`| browser: reload to first complete frame with ${count} answers kept, median of ${storage.own.length} (ms) | ${ms(median(firstFrames))}; statistics ready after ${ms(median(ready))} | as with none kept: ${ms(noneFirst)}, + 10 % | ${ok(median(firstFrames), noneFirst * 1.1)} |`);
   console.log(`| browser: the same, first load after one record per answer (ms) | ${ms(storage.upgrade[0])}; statistics ready after ${ms(storage.upgrade[1])} (${storage.merged} records after merging) | | |`);
   console.log(`| browser: kept answer in the browser's storage (bytes per answer) | ${storage.perAnswer.toFixed(0)} (one record per answer: ${storage.perLine.toFixed(0)}) | | |`);
 }

@@ -67,17 +67,21 @@ EMSCRIPTEN_KEEPALIVE void melvanda_mnuSvaraToner_Click() {
 EMSCRIPTEN_KEEPALIVE void melvanda_statistics_period(int period) {
     window().showPeriod(period);
 }
-// Lines the page kept in its storage, handed back after the first frame a slice at a time:
-// `count` lines of `lengths[i]` bytes one after the other at `lines`. Returns how many were taken;
-// a line no MELVANDA wrote is left out.
-EMSCRIPTEN_KEEPALIVE int melvanda_load_records(const char* lines, const int* lengths, int count) {
-    int taken = 0;
-    for (int i = 0; i < count; ++i) {
-        const auto length = static_cast<std::size_t>(lengths[i]);
-        taken += window().loadRecord(std::string_view(lines, length)) ? 1 : 0;
-        lines += length;
+// Lines the page kept in its storage, each ended by a line break, `length` bytes at `text`,
+// handed back after the first frame a slice at a time. Returns how many were left out, being
+// no line a MELVANDA writes.
+EMSCRIPTEN_KEEPALIVE int melvanda_load_lines(const char* text, int length) {
+    int left = 0;
+    std::string_view rest(text, static_cast<std::size_t>(length));
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        if (!line.empty() && !window().loadRecord(line)) {
+            ++left;
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
-    return taken;
+    return left;
 }
 // Whether answers from now on are kept (1) or not (0), for the page's benchmark.
 EMSCRIPTEN_KEEPALIVE void melvanda_keep_answers(int on) {

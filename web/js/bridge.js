@@ -17,7 +17,7 @@ const Exports = {
   mnuRadera_Click: '_melvanda_mnuRadera_Click',
   'mnuSvåraToner_Click': '_melvanda_mnuSvaraToner_Click',
   statisticsPeriod: '_melvanda_statistics_period',
-  loadRecords: '_melvanda_load_records',
+  loadLines: '_melvanda_load_lines',
   keepAnswers: '_melvanda_keep_answers',
   mnuAvsluta_Click: '_melvanda_mnuAvsluta_Click',
   mnuInformation_Click: '_melvanda_mnuInformation_Click',

@@ -8,15 +8,16 @@ import {invalidate} from './paint.js';
 
 const DatabaseName = 'melvanda';
 const Lines = 'lines';
-// A record per answer costs the browser several times the line itself, so lines are kept in
-// batches: the lines of up to a second as one record (an array), and, once enough small records
-// have gathered, merged into records of this many lines. Records of one line (a string) are
-// what earlier versions wrote, and are read alike.
-const ChunkLines = 1000;
+// A record per answer costs the browser several times the line itself, so a record is a text
+// of lines, each ended by a line break: the lines of up to a second, and, once enough small
+// records have gathered, merged into records of about this many characters (some 750 lines).
+// Earlier versions kept one line per record, without the break; such records are read alike.
+// A line has no line break of its own: the only typed text in it comes from a one-line field.
+const RecordChars = 32768;
 const SmallRecordsToMerge = 64;
 const FlushMs = 1000;
-// Lines handed to the program at a time, so that the page answers between slices.
-const SliceLines = 4000;
+// Characters handed to the program at a time, so that the page answers between slices.
+const SliceChars = 4 * RecordChars;
 
 let database = null;
 // Whether lines may be written: once the read of the history has begun, so that no line of this
@@ -54,7 +55,10 @@ function result(request) {
   });
 }
 
-const linesOf = (record) => (typeof record === 'string' ? [record] : Array.isArray(record) ? record : []);
+// A record's text with each line ended; an unknown value gives nothing.
+const textOf = (record) =>
+  (typeof record !== 'string' || record === '' ? '' : record.endsWith('\n') ? record : record + '\n');
+const isSmall = (record) => textOf(record).length < RecordChars / 2;
 
 function flush() {
   clearTimeout(flushTimer);
@@ -63,7 +67,7 @@ function flush() {
     return;
   }
   const transaction = database.transaction(Lines, 'readwrite');
-  transaction.objectStore(Lines).add(pending.splice(0));
+  transaction.objectStore(Lines).add(pending.splice(0).map((line) => line + '\n').join(''));
   done(transaction).catch((error) => console.error('MELVANDA: answers were not kept:', error));
 }
 
@@ -75,21 +79,21 @@ document.addEventListener('visibilitychange', () => {
   }
 });
 
-// Merges the small records into records of ChunkLines lines, in one transaction, so that
-// nothing is lost or doubled when the page is closed meanwhile.
+// Merges the small records into records of about RecordChars characters, in one transaction, so
+// that nothing is lost or doubled when the page is closed meanwhile.
 async function merge() {
   const transaction = database.transaction(Lines, 'readwrite');
   const store = transaction.objectStore(Lines);
   const [keys, records] = await Promise.all([result(store.getAllKeys()), result(store.getAll())]);
-  const lines = [];
+  let text = '';
   // Runs of neighbouring small records, each deleted as one key range.
   const runs = [];
   let run = null;
   let small = 0;
   records.forEach((record, i) => {
-    if (linesOf(record).length < ChunkLines) {
+    if (isSmall(record)) {
       ++small;
-      lines.push(...linesOf(record));
+      text += textOf(record);
       if (!run) {
         runs.push(run = [keys[i], keys[i]]);
       }
@@ -104,8 +108,10 @@ async function merge() {
   for (const [first, last] of runs) {
     store.delete(IDBKeyRange.bound(first, last));
   }
-  for (let at = 0; at < lines.length; at += ChunkLines) {
-    store.add(lines.slice(at, at + ChunkLines));
+  for (let at = 0; at < text.length;) {
+    const end = text.indexOf('\n', Math.min(text.length - 1, at + RecordChars - 1)) + 1;
+    store.add(text.slice(at, end));
+    at = end;
   }
   await done(transaction);
 }
@@ -116,23 +122,14 @@ const nextTask = () => new Promise((resolve) => {
   channel.port2.postMessage(0);
 });
 
-// Hands `lines` to the program in one call; returns how many it took.
-function handOver(lines) {
-  const encoder = new TextEncoder();
-  const encoded = lines.map((line) => encoder.encode(String(line)));
-  const size = encoded.reduce((sum, bytes) => sum + bytes.length, 0);
-  const bytesAt = program.malloc(size || 1);
-  const lengthsAt = program.malloc(4 * lines.length);
-  let at = bytesAt;
-  encoded.forEach((bytes, i) => {
-    M.HEAPU8.set(bytes, at);
-    at += bytes.length;
-    M.HEAP32[(lengthsAt >> 2) + i] = bytes.length;
-  });
-  const taken = program.loadRecords(bytesAt, lengthsAt, lines.length);
-  program.free(lengthsAt);
-  program.free(bytesAt);
-  return taken;
+// Hands the lines of `text` to the program in one call; returns how many it left out.
+function handOver(text) {
+  const capacity = 3 * text.length;
+  const at = program.malloc(capacity || 1);
+  const {written} = new TextEncoder().encodeInto(text, M.HEAPU8.subarray(at, at + capacity));
+  const left = program.loadLines(at, written);
+  program.free(at);
+  return left;
 }
 
 async function load() {
@@ -142,7 +139,7 @@ async function load() {
     // A private window of some browsers: the answers last this visit only.
     console.warn('MELVANDA: answers are kept for this visit only:', error && error.message);
     pending.length = 0;
-    return 0;
+    return;
   }
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persist().catch(() => {});
@@ -150,37 +147,37 @@ async function load() {
   const read = result(database.transaction(Lines).objectStore(Lines).getAll());
   writable = true;
   const records = await read;
-  const lines = records.flatMap(linesOf);
-  let taken = 0;
-  for (let at = 0; at < lines.length; at += SliceLines) {
-    if (at > 0) {
+  let left = 0;
+  for (let first = 0; first < records.length;) {
+    if (first > 0) {
       await nextTask();
     }
-    taken += handOver(lines.slice(at, at + SliceLines));
+    let slice = '';
+    for (; first < records.length && slice.length < SliceChars; ++first) {
+      slice += textOf(records[first]);
+    }
+    left += handOver(slice);
   }
-  if (taken < lines.length) {
-    console.warn(`MELVANDA: ${lines.length - taken} kept lines were not understood and left out`);
+  if (left > 0) {
+    console.warn(`MELVANDA: ${left} kept lines were not understood and left out`);
   }
   flush();
-  if (records.filter((record) => linesOf(record).length < ChunkLines).length >= SmallRecordsToMerge) {
+  if (records.filter(isSmall).length >= SmallRecordsToMerge) {
     merge().catch((error) => console.error('MELVANDA: the kept answers were not merged:', error));
   }
-  return taken;
 }
 
 // Reads the answers of earlier visits and hands them to the program, after the page's first
-// frame, while the pupil may already answer; resolves to how many it took.
+// frame, while the pupil may already answer; resolves once it has.
 export function loadKept() {
   loadedHistory ??= load().catch((error) => {
     console.error('MELVANDA: the kept answers could not be read:', error);
-    return 0;
-  }).then((taken) => {
+  }).then(() => {
     loaded = true;
     for (const run of held.splice(0)) {
       run();
     }
     document.body.classList.remove('waiting');
-    return taken;
   });
   return loadedHistory;
 }

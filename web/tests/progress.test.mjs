@@ -37,7 +37,7 @@ function keptLines(page, count) {
   return page.waitForFunction((count) => new Promise((done) => {
     indexedDB.open('melvanda').onsuccess = (e) => {
       e.target.result.transaction('lines').objectStore('lines').getAll().onsuccess = (r) =>
-        done(r.target.result.flat().length === count);
+        done(r.target.result.join('\n').split('\n').filter(Boolean).length === count);
     };
   }), {}, count);
 }
@@ -89,7 +89,7 @@ test('a history in one-line records loads after the first frame; what comes mean
       transaction.objectStore('lines').add(batch);
       transaction.oncomplete = done;
     };
-  }), [1, 2, 3].map(line), [4, 5].map(line));
+  }), [1, 2, 3].map(line), `${line(4)}\n${line(5)}\n`);
   // Another page of the site holds the storage, so the history cannot load until it lets go.
   const holder = await chromium.browser.newPage();
   await holder.goto(chromium.url + 'holder');
