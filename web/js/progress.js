@@ -4,7 +4,7 @@
 // Nothing leaves the machine.
 
 import {M, program} from './bridge.js';
-import {invalidate} from './paint.js';
+import {invalidate, setStatisticsScale} from './paint.js';
 
 const DatabaseName = 'melvanda';
 const Lines = 'lines';
@@ -232,6 +232,24 @@ export function download(name, bytes) {
 
 const statisticsBox = document.getElementById('statisticsBox');
 const StatisticsCanvas = 2;
+const statisticsPicture = statisticsBox.querySelector('.picture');
+const statistics = document.getElementById('statistics');
+
+// The picture as wide as the screen lets it be, up to its own size: a phone shows all of it
+// smaller rather than a part of it.
+function fitStatistics() {
+  if (!statisticsBox.open) {
+    return;
+  }
+  const around = statisticsBox.offsetWidth - statisticsPicture.offsetWidth;
+  const room = document.documentElement.clientWidth - 8 - around;
+  const scale = Math.max(0.1, Math.min(1, room / statistics.offsetWidth));
+  statisticsPicture.firstElementChild.style.width = `${statistics.offsetWidth * scale}px`;
+  statisticsPicture.firstElementChild.style.height = `${statistics.offsetHeight * scale}px`;
+  statistics.style.transform = scale < 1 ? `scale(${scale})` : '';
+  setStatisticsScale(scale);
+}
+addEventListener('resize', fitStatistics);
 
 // The statistics window: the program has drawn the last 7 days; the buttons draw another period.
 export function showStatistics() {
@@ -239,6 +257,7 @@ export function showStatistics() {
   if (!statisticsBox.open) {
     statisticsBox.showModal();
   }
+  fitStatistics();
   invalidate(StatisticsCanvas);
   statisticsBox.querySelector('.buttons button').focus();
 }
