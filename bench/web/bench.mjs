@@ -103,6 +103,8 @@ const recordCount = (page) => page.evaluate(() => new Promise((done) => {
 // A load of the page with its history kept: [first frame, every answer handed to the program]
 // in ms from the navigation. A page that reads the history before its first frame has it then.
 async function historyLoad(page) {
+  // A page in the background has no frames.
+  await page.bringToFront();
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
   await page.waitForFunction(() => document.documentElement.dataset.history === 'loaded' ||
@@ -116,41 +118,42 @@ async function historyLoad(page) {
 
 // Storage per answer with one record per line and with the page's own records (merged ones of
 // some 750 lines), and the loads with the history kept: the first after one-line records (an
-// upgrade, which merges them), then with the page's own. Each kind in an origin of its own
-// (127.0.0.1 and localhost), so that neither counts what the other deleted.
+// upgrade, which merges them), then with the records the page merged, each reload beside one
+// of a page with none kept, in an origin of its own (localhost rather than 127.0.0.1), in turns,
+// so that both see the same load of the machine. The page's own records are measured in that
+// second origin, so that neither figure counts what the other deleted.
 async function historyFigures() {
   const open = async (at) => {
     const page = await browser.newPage();
     await page.setViewport({width: 790, height: 565});
     await page.goto(at);
     await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
-    return [page, await usage(page)];
+    return page;
   };
-  const [old, oldEmpty] = await open(url);
-  await seed(old, history, 1);
-  const perLine = (await usage(old) - oldEmpty) / history.length;
-  const upgrade = await historyLoad(old);
+  const kept = await open(url);
+  const oldEmpty = await usage(kept);
+  await seed(kept, history, 1);
+  const perLine = (await usage(kept) - oldEmpty) / history.length;
+  const upgrade = await historyLoad(kept);
   // The page merges small records after its load (one that reads them before its first frame,
   // as earlier ones did, never does): wait until it has.
-  const merges = await old.evaluate(() => 'keepAnswers' in window.melvanda);
-  for (let i = 0; merges && i < 600 && await recordCount(old) >= history.length; ++i) {
+  const merges = await kept.evaluate(() => 'keepAnswers' in window.melvanda);
+  for (let i = 0; merges && i < 600 && await recordCount(kept) >= history.length; ++i) {
     await new Promise((done) => setTimeout(done, 100));
   }
-  const merged = await recordCount(old);
-  await old.close();
-  const [page, empty] = await open(url.replace('127.0.0.1', 'localhost'));
-  const reloads = Math.max(3, Math.min(loads, 7));
+  const merged = await recordCount(kept);
   const none = [];
-  for (let i = 0; i < reloads; ++i) {
-    none.push(await historyLoad(page));
-  }
-  await seed(page, history, 750);
-  const perAnswer = (await usage(page) - empty) / history.length;
   const own = [];
-  for (let i = 0; i < reloads; ++i) {
-    own.push(await historyLoad(page));
+  const empty = await open(url.replace('127.0.0.1', 'localhost'));
+  for (let i = 0; i < Math.max(3, Math.min(loads, 7)); ++i) {
+    none.push(await historyLoad(empty));
+    own.push(await historyLoad(kept));
   }
-  await page.close();
+  await kept.close();
+  const emptyUsage = await usage(empty);
+  await seed(empty, history, 750);
+  const perAnswer = (await usage(empty) - emptyUsage) / history.length;
+  await empty.close();
   return {perLine, perAnswer, merged, upgrade, none, own};
 }
 
