@@ -1,7 +1,8 @@
 // The kept answers in the browser: two answers survive a reload and come out of "Exportera
 // resultat…" as a download; "Radera statistik…" asks, and after Ja the export is only its header.
 // Earlier versions' records of one line are read beside the page's own batches, after the first
-// frame: an answer given and an export chosen meanwhile get every answer, each once.
+// frame: an answer given and an export chosen meanwhile get every answer, each once; then the
+// small records are merged into a few, every line kept.
 import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -89,7 +90,7 @@ test('a history in one-line records loads after the first frame; what comes mean
       transaction.objectStore('lines').add(batch);
       transaction.oncomplete = done;
     };
-  }), [1, 2, 3].map(line), `${line(4)}\n${line(5)}\n`);
+  }), [...Array(70).keys()].map(line), `${line(70)}\n${line(71)}\n`);
   // Another page of the site holds the storage, so the history cannot load until it lets go.
   const holder = await chromium.browser.newPage();
   await holder.goto(chromium.url + 'holder');
@@ -121,9 +122,15 @@ test('a history in one-line records loads after the first frame; what comes mean
   await holder.evaluate(() => (window.hold = false));
 
   const rows = (await exported(page, folder, true)).map((row) => row.split(',')[0]);
-  assert.equal(rows.length, 6, rows.join('\n'));
-  assert.equal(new Set(rows).size, 6);
-  await keptLines(page, 6);
+  assert.equal(rows.length, 73, rows.join('\n'));
+  assert.equal(new Set(rows).size, 73);
+  await page.waitForFunction(() => new Promise((done) => {
+    indexedDB.open('melvanda').onsuccess = (e) => {
+      e.target.result.transaction('lines').objectStore('lines').count().onsuccess = (c) =>
+        done(c.target.result <= 2);
+    };
+  }));
+  await keptLines(page, 73);
   assert.deepEqual(page.errors.filter((e) => !/404/.test(e)), []);
   await holder.close();
   rmSync(folder, {recursive: true});
