@@ -4,7 +4,8 @@
 # system's SoundFont, with FluidR3_GM fetched for the purpose, and with no sound device), the
 # idle cost, MIDI keys over JACK beside JACK's own delivery (bench/midi/run.sh), notes heard
 # through the microphone (bench/listen, on TimGM6mb's and FluidR3_GM's instruments) and the
-# browser page (bench/web/bench.mjs). The window runs on a private Xvfb; ALSA's default device is the
+# browser page (bench/web/bench.mjs), with a history of 100,000 kept answers made by
+# bench/progress. Answers are measured kept and none kept in the same run, on both. The window runs on a private Xvfb; ALSA's default device is the
 # null device, which takes the sounds as fast as they come, so the sound figures are the
 # program's own.
 #
@@ -17,7 +18,7 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
-    melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes >/dev/null
+    melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes progress_bench >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 
 . scripts/xvfb-lib.sh
@@ -51,10 +52,13 @@ if [ -n "$fluidr3" ]; then
     fluidr3_row="| peak memory, the same with FluidR3_GM as the system's SoundFont (MiB) | $mem_fr3 (+$fr3_diff) | goal ≤ +15 | $(ok "$fr3_diff" 15) |
 | the key sound helper's own peak, $system_font / FluidR3_GM (MiB) | $mem_helper / $fr3_helper | a process of its own that ends once every key is rendered | |"
 fi
-right_median=$(field "$work/answer.txt" 'right answer' median)
-right_p99=$(field "$work/answer.txt" 'right answer' p99)
-wrong_median=$(field "$work/answer.txt" 'wrong answer' median)
-wrong_p99=$(field "$work/answer.txt" 'wrong answer' p99)
+for answer in right wrong; do
+    for kept in 'answers kept' 'none kept'; do
+        name=${answer}_${kept%% *}
+        printf -v "${name}_median" %s "$(field "$work/answer.txt" "$answer answer, $kept" median)"
+        printf -v "${name}_p99" %s "$(field "$work/answer.txt" "$answer answer, $kept" p99)"
+    done
+done
 sf_load=$(field "$work/sound.txt" 'SoundFont load' median)
 first_play=$(field "$work/sound.txt" 'first click after start-up' median)
 cached_play=$(field "$work/sound.txt" 'cached keys' median)
@@ -65,8 +69,10 @@ cat <<TABLE
 |---|---|---|---|
 | start-up to first complete frame, median of $runs (ms) | $start_program | bare window $start_bare; ratio $start_ratio, goal ≤ 1.25 | $(ok "$start_ratio" 1.25) |
 | the same beside a bare window with one line of text (ms) | $start_program | $start_text; ratio $text_ratio, goal ≤ 1.15 | $(ok "$text_ratio" 1.15) |
-| right answer, press to frame with the next note (µs) | median $right_median, p99 $right_p99 | median < 2000 | $(ok "$right_median" 2000) |
-| wrong answer, press to frame with the new count (µs) | median $wrong_median, p99 $wrong_p99 | median < 2000 | $(ok "$wrong_median" 2000) |
+| right answer, press to frame with the next note, answers kept (µs) | median $right_answers_median, p99 $right_answers_p99 | median < 2000 | $(ok "$right_answers_median" 2000) |
+| right answer, the same with none kept (µs) | median $right_none_median, p99 $right_none_p99 | median < 2000 | $(ok "$right_none_median" 2000) |
+| wrong answer, press to frame with the new count, answers kept (µs) | median $wrong_answers_median, p99 $wrong_answers_p99 | median < 2000 | $(ok "$wrong_answers_median" 2000) |
+| wrong answer, the same with none kept (µs) | median $wrong_none_median, p99 $wrong_none_p99 | median < 2000 | $(ok "$wrong_none_median" 2000) |
 | SoundFont load, median (ms) | $sf_load | after the first frame, in the key sound helper | |
 | play call to first sample, first click after start-up (ms) | $first_play | ≤ 5 | $(ok "$first_play" 5) |
 | play call to first sample, cached (ms) | $cached_play | ≤ 1 | $(ok "$cached_play" 1) |
@@ -80,7 +86,9 @@ $(cat "$work/listen.txt")
 TABLE
 bash scripts/build-web.sh build/site >/dev/null
 heard_ms=$(grep -m1 'onset of the note to its answer' "$work/listen.txt" | cut -d'|' -f3 | sed -E 's/^ *([0-9.]+ \/ [0-9.]+).*/\1/')
-node bench/web/bench.mjs build/site "$start_program" "$right_median" build/release/tests/listen/render_notes "$heard_ms"
+"$bin/progress/progress_bench" --answers 100000 --days 365 --lines "$work/history.txt" >/dev/null
+MELVANDA_BENCH_HISTORY=$work/history.txt node bench/web/bench.mjs build/site "$start_program" \
+    "$right_answers_median" "$right_none_median" build/release/tests/listen/render_notes "$heard_ms"
 echo
 echo "Load average before the run: $load_before; after it: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)," \

@@ -77,8 +77,6 @@ async function start() {
     loadPicture('F-Klav.gif'),
   ]);
   bind(module);
-  // The answers of earlier visits, before the first action can add to them.
-  await loadKept();
   // The touch layout's panel shows the keys of the range: that needs the program.
   fitToWindow();
   performance.mark('melvanda-module');
@@ -90,6 +88,12 @@ async function start() {
   await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   performance.mark('melvanda-first-frame');
   document.documentElement.dataset.ready = 'true';
+  // The answers of earlier visits come after the first frame: the pupil may answer meanwhile,
+  // and the commands that need all of them wait for them.
+  loadKept().then(() => {
+    performance.mark('melvanda-history');
+    document.documentElement.dataset.history = 'loaded';
+  });
   // The offline copy is made after the first frame: its installation fetches the whole site.
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('sw.js').catch(
@@ -121,6 +125,7 @@ window.melvanda = {
   },
   idle: () => !busy(),
   microphone,
+  keepAnswers: (on) => program.keepAnswers(on ? 1 : 0),
 };
 
 start().catch((error) => console.error('MELVANDA could not start:', error));

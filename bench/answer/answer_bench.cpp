@@ -2,7 +2,9 @@
 // moment the frame that shows its outcome has been painted and handed to the platform. A right
 // answer's frame holds the next note (the staff is repainted); a wrong answer's frame holds the
 // new count of wrong answers. Sound is silent, so only the program's own work is measured; the
-// real event pump runs as in the program.
+// real event pump runs as in the program. The clicks alternate, fifty at a time, between answers
+// kept (in a SQLite file of a folder of its own, as the program keeps them) and none kept (no
+// recorder), so that both rows come from the same run.
 //
 //   answer_bench [clicks]    (default 2000 of each kind; the platform is QT_QPA_PLATFORM,
 //                             offscreen when unset)
@@ -17,14 +19,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/frmMain.h"
 #include "exercise/answer.h"
+#include "progress/recorder.h"
 #include "qt/canvas.h"
 #include "services/message_box.h"
 #include "services/random.h"
 #include "services/sound.h"
+#include "storage/sqlite_store.h"
 #include "support/doubles.h"
 
 using namespace melvanda;
@@ -50,7 +56,7 @@ void report(const char* what, std::vector<double> us) {
     const auto at = [&](double q) {
         return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))];
     };
-    std::printf("%-44s median %8.1f us  p99 %8.1f us  min %8.1f  max %8.1f  (%zu clicks)\n", what,
+    std::printf("%-60s median %8.1f us  p99 %8.1f us  min %8.1f  max %8.1f  (%zu clicks)\n", what,
                 at(0.5), at(0.99), us.front(), us.back(), us.size());
 }
 
@@ -104,13 +110,24 @@ int main(int argc, char** argv) {
     form.Command1_Click();
     settle();
 
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("melvanda-answer-bench-" + std::to_string(QCoreApplication::applicationPid()));
+    auto store = std::make_unique<SqliteStore>((folder / "progress.sqlite3").string());
+    ProgressRecorder recorder(*store);
+
     PaintCounter counter;
     app.installEventFilter(&counter);
-    std::vector<double> right;
-    std::vector<double> wrong;
+    // [none kept, answers kept]
+    std::vector<double> right[2];
+    std::vector<double> wrong[2];
     const QPoint margin = pixelOf(*form.Picture2, {29.05, 0.2});  // always a wrong answer
     for (int i = 0; i < 2 * clicks; ++i) {
         const bool answerRight = i % 2 == 0;
+        const int keeping = i / 50 % 2;
+        if (i % 50 == 0) {
+            form.setRecorder(keeping ? &recorder : nullptr);
+        }
         const QPoint at = answerRight ? pixelOf(*form.Picture2, answerPoint(form)) : margin;
         const int correctBefore = form.state().CorrectCount;
         const int wrongBefore = form.state().WrongCount;
@@ -131,7 +148,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "click %d was not judged as meant\n", i);
             return 1;
         }
-        (answerRight ? right : wrong).push_back(us);
+        (answerRight ? right : wrong)[keeping].push_back(us);
         if (i % 50 == 49) {
             settle();
         } else {
@@ -140,7 +157,12 @@ int main(int argc, char** argv) {
     }
     std::printf("platform %s, device pixel ratio %.1f\n",
                 qPrintable(QGuiApplication::platformName()), form.devicePixelRatioF());
-    report("right answer: press to frame with next note", right);
-    report("wrong answer: press to frame with new count", wrong);
+    form.setRecorder(nullptr);
+    store.reset();
+    std::filesystem::remove_all(folder);
+    report("right answer, none kept: press to frame with next note", right[0]);
+    report("right answer, answers kept: press to frame with next note", right[1]);
+    report("wrong answer, none kept: press to frame with new count", wrong[0]);
+    report("wrong answer, answers kept: press to frame with new count", wrong[1]);
     return 0;
 }

@@ -4,10 +4,12 @@
 // window's thread when it is kept.
 //
 //   progress_bench [--answers N] [--days D] [--key TEXT] [--range R] [--png FILE] [--file PATH]
+//                  [--lines FILE]
 //
 // (defaults: a million answers over 730 days). --png writes the statistics window (the last 30
 // days) as the desktop shows it; with --days 21 --answers 3000 it is a pupil's few weeks.
-// --file keeps the SQLite file at PATH (which must not exist yet).
+// --file keeps the SQLite file at PATH (which must not exist yet). --lines FILE only writes the
+// answers as the browser keeps them, one line each, for its benchmark and pictures.
 #include <QApplication>
 #include <QFont>
 #include <QPixmap>
@@ -145,6 +147,20 @@ int main(int argc, char** argv) {
     const std::vector<AnswerRecord> answers = generate(count, days, now);
     std::printf("generated %zu answers over %d days in %.0f ms (%zu bytes each in memory)\n",
                 answers.size(), days, msSince(start), sizeof(AnswerRecord));
+
+    if (const std::string lines = argument(argc, argv, "--lines", ""); !lines.empty()) {
+        std::FILE* file = std::fopen(lines.c_str(), "w");
+        if (file == nullptr) {
+            std::fprintf(stderr, "cannot write %s\n", lines.c_str());
+            return 1;
+        }
+        for (const AnswerRecord& a : answers) {
+            std::fprintf(file, "%s\n", encodeRecord(a).c_str());
+        }
+        std::fclose(file);
+        std::printf("wrote %s\n", lines.c_str());
+        return 0;
+    }
 
     MemoryStore memory;
     for (const AnswerRecord& a : answers) {

@@ -88,10 +88,25 @@ EMSCRIPTEN_KEEPALIVE void melvanda_mnuSvaraToner_Click() {
 EMSCRIPTEN_KEEPALIVE void melvanda_statistics_period(int period) {
     window().showPeriod(period);
 }
-// A line the page kept in its storage, `length` bytes at `line`, handed back at start; 0 for a
-// line no MELVANDA wrote, which is left out.
-EMSCRIPTEN_KEEPALIVE int melvanda_load_record(const char* line, int length) {
-    return window().loadRecord(std::string_view(line, static_cast<std::size_t>(length))) ? 1 : 0;
+// Lines the page kept in its storage, each ended by a line break, `length` bytes at `text`,
+// handed back after the first frame a slice at a time. Returns how many were left out, being
+// no line a MELVANDA writes.
+EMSCRIPTEN_KEEPALIVE int melvanda_load_lines(const char* text, int length) {
+    int left = 0;
+    std::string_view rest(text, static_cast<std::size_t>(length));
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        if (!line.empty() && !window().loadRecord(line)) {
+            ++left;
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return left;
+}
+// Whether answers from now on are kept (1) or not (0), for the page's benchmark.
+EMSCRIPTEN_KEEPALIVE void melvanda_keep_answers(int on) {
+    window().keepAnswers(on != 0);
 }
 EMSCRIPTEN_KEEPALIVE void melvanda_mnuAvsluta_Click() {
     window().form().mnuAvsluta_Click();

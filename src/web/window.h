@@ -56,6 +56,8 @@ class WebWindow final : private FormSkin {
     void setPanelView(double left, double right, double width, double height);
     // A line the page kept from an earlier visit; false for one no MELVANDA wrote.
     bool loadRecord(std::string_view line) { return store_.load(line); }
+    // Whether answers are kept: the page's benchmark measures an answer without keeping it.
+    void keepAnswers(bool on) { form_.setRecorder(on ? &recorder_ : nullptr); }
     // The statistics window shows period `period` (0..3, as Periods) and is painted again.
     void showPeriod(int period);
 

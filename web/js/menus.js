@@ -5,6 +5,7 @@
 
 import {call} from './bridge.js';
 import {gatedKeys} from './input.js';
+import {needsHistory, withHistory} from './progress.js';
 
 const frm = document.getElementById('frmMain');
 const menus = [...document.querySelectorAll('#menubar .menu')];
@@ -61,7 +62,12 @@ menus.forEach((menu, index) => {
   items.forEach((item) => {
     item.addEventListener('click', () => {
       closeMenu();
-      call(item.dataset.handler);
+      const handler = item.dataset.handler;
+      if (needsHistory(handler)) {
+        withHistory(() => call(handler));
+      } else {
+        call(handler);
+      }
     });
   });
   menu.addEventListener('keydown', gatedKeys((event, probe) => {

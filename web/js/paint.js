@@ -164,6 +164,15 @@ export function setScales(staff, panel, panelText = 1) {
   }
 }
 
+// The scale the page shows the statistics window's picture at.
+export function setStatisticsScale(scale) {
+  if (scale !== scales[2]) {
+    scales[2] = scale;
+    dirty[2] = true;
+    requestPaint();
+  }
+}
+
 // The device pixel ratio changes with the browser's zoom and between screens.
 (function watchPixelRatio() {
   const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);

@@ -1,5 +1,8 @@
 // The kept answers in the browser: two answers survive a reload and come out of "Exportera
 // resultat…" as a download; "Radera statistik…" asks, and after Ja the export is only its header.
+// Earlier versions' records of one line are read beside the page's own batches, after the first
+// frame: an answer given and an export chosen meanwhile get every answer, each once; then the
+// small records are merged into a few, every line kept.
 import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -16,16 +19,28 @@ async function menu(page, id) {
   await page.click(`#${id}`);
 }
 
-// The rows of the CSV the export downloads, without the header.
-async function exported(page, folder) {
-  rmSync(join(folder, 'melvanda-resultat.csv'), {force: true});
-  await menu(page, 'mnuExportera');
+// The rows of the CSV the export downloads, without the header; `chosen` once the export was.
+async function exported(page, folder, chosen = false) {
+  if (!chosen) {
+    rmSync(join(folder, 'melvanda-resultat.csv'), {force: true});
+    await menu(page, 'mnuExportera');
+  }
   for (let i = 0; i < 100 && !readdirSync(folder).includes('melvanda-resultat.csv'); ++i) {
     await new Promise((done) => setTimeout(done, 50));
   }
   const lines = readFileSync(join(folder, 'melvanda-resultat.csv'), 'utf8').split('\r\n');
   assert.match(lines[0], /^tid,klav och omfång,/);
   return lines.slice(1).filter((line) => line !== '');
+}
+
+// Waits until the page's storage holds `count` lines, whatever records hold them.
+function keptLines(page, count) {
+  return page.waitForFunction((count) => new Promise((done) => {
+    indexedDB.open('melvanda').onsuccess = (e) => {
+      e.target.result.transaction('lines').objectStore('lines').getAll().onsuccess = (r) =>
+        done(r.target.result.join('\n').split('\n').filter(Boolean).length === count);
+    };
+  }), {}, count);
 }
 
 test('answers survive a reload, the export downloads them, Radera clears them', async () => {
@@ -42,12 +57,7 @@ test('answers survive a reload, the export downloads them, Radera clears them', 
   await answerRight(page);
   await settled(page);
   // Both lines are in the page's storage before it goes.
-  await page.waitForFunction(() => new Promise((done) => {
-    indexedDB.open('melvanda').onsuccess = (e) => {
-      e.target.result.transaction('lines').objectStore('lines').count().onsuccess = (c) =>
-        done(c.target.result === 2);
-    };
-  }));
+  await keptLines(page, 2);
   await page.reload({waitUntil: 'load'});
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
 
@@ -64,5 +74,64 @@ test('answers survive a reload, the export downloads them, Radera clears them', 
   await settled(page);
   assert.deepEqual(await exported(page, folder), []);
   assert.deepEqual(page.errors.filter((e) => !/404/.test(e)), []);
+  rmSync(folder, {recursive: true});
+});
+
+test('a history in one-line records loads after the first frame; what comes meanwhile waits', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'melvanda-export-'));
+  const page = await openSite(chromium.browser, chromium.url);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  const line = (second) => `A1;${Date.UTC(2026, 0, 5, 15, 0, second)};900;2;0;6;0;0;69;19;1;0;`;
+  await page.evaluate((single, batch) => new Promise((done) => {
+    indexedDB.open('melvanda').onsuccess = (e) => {
+      const transaction = e.target.result.transaction('lines', 'readwrite');
+      single.forEach((l) => transaction.objectStore('lines').add(l));
+      transaction.objectStore('lines').add(batch);
+      transaction.oncomplete = done;
+    };
+  }), [...Array(70).keys()].map(line), `${line(70)}\n${line(71)}\n`);
+  // Another page of the site holds the storage, so the history cannot load until it lets go.
+  const holder = await chromium.browser.newPage();
+  await holder.goto(chromium.url + 'holder');
+  await holder.evaluate(() => new Promise((held) => {
+    indexedDB.open('melvanda').onsuccess = (e) => {
+      const store = e.target.result.transaction('lines', 'readwrite').objectStore('lines');
+      window.hold = true;
+      const spin = () => {
+        if (window.hold) {
+          store.count().onsuccess = spin;
+        }
+      };
+      spin();
+      held();
+    };
+  }));
+  await page.bringToFront();
+  await page.reload({waitUntil: 'load'});
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  await page.click('#chkLjud');
+  await typeInto(page, '#Text1', '3');
+  await page.click('#Command1');
+  await settled(page);
+  await answerRight(page);
+  await settled(page);
+  await menu(page, 'mnuExportera');
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.history), undefined);
+  assert.deepEqual(readdirSync(folder), []);
+  await holder.evaluate(() => (window.hold = false));
+
+  const rows = (await exported(page, folder, true)).map((row) => row.split(',')[0]);
+  assert.equal(rows.length, 73, rows.join('\n'));
+  assert.equal(new Set(rows).size, 73);
+  await page.waitForFunction(() => new Promise((done) => {
+    indexedDB.open('melvanda').onsuccess = (e) => {
+      e.target.result.transaction('lines').objectStore('lines').count().onsuccess = (c) =>
+        done(c.target.result <= 2);
+    };
+  }));
+  await keptLines(page, 73);
+  assert.deepEqual(page.errors.filter((e) => !/404/.test(e)), []);
+  await holder.close();
   rmSync(folder, {recursive: true});
 });
