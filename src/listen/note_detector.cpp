@@ -77,6 +77,25 @@ constexpr double RestrikeSeconds = 0.3;
 // since the last note answered: a slow bow or breath starting the note an octave up.
 constexpr double SlowRiseDb = 10;
 
+// Speech holds its pitch for a few tens of milliseconds now and then, long enough for the steady
+// test above; a sung or played note holds it far longer. So once the sound shows a voice's marks,
+// the pitch must hold VoiceSteadyHops hops (120 ms) within VoiceSteadySpread before it answers.
+// Those marks: pitch that moved without settling within the last moments (a decaying count of
+// voiced hops that were not steady, with a time constant of VoiceMemorySeconds), a smooth glide
+// seen lately, a level that jumps from hop to hop (a low voice's separate glottal pulses), or a
+// pitch still drifting within the steady span. An instrument's attack seldom shows any of them,
+// so its notes answer as quickly as before.
+constexpr std::size_t VoiceSteadyHops = 30;
+constexpr double VoiceSteadySpread = 0.3;
+constexpr double VoiceMemorySeconds = 0.3;
+constexpr double UnsteadyVoicedHops = 1;
+constexpr std::size_t GlideHops = 8;
+constexpr double GlideSemitones = 0.5;
+constexpr double GlideStep = 0.4;  // larger steps are a jump between partials, not a glide
+constexpr double GlideSeconds = 0.6;
+constexpr double LevelJitterDb = 4;
+constexpr double DriftPerHop = 0.04;  // semitones; 10 per second
+
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
 constexpr double OwnSoundLeadMs = 30;
@@ -133,6 +152,7 @@ NoteDetector::NoteDetector(unsigned sampleRate)
     nsdf_.assign(maxLag_ + 2, 0.0);
     levels_.assign(LevelHistory, -200.0);
     track_.reserve(TrackLimit);
+    unsteadyDecay_ = std::exp(-double(hop_) / (VoiceMemorySeconds * rate_));
 }
 
 void NoteDetector::reset() {
@@ -276,6 +296,17 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
         }
         // A stretch cut off by the end of the lags has not shown its top.
         if (best.lag != 0 && lag <= lastLag && best.lag >= minLag_) {
+            // The top of the parabola through the peak and its neighbours, not the sampled
+            // value: a high note's period falls between two lags, and a reedy sound's sharp
+            // waveform (strong odd partials) loses much of its correlation a fraction of a lag
+            // off, while twice its period lands nearer a whole lag and would pass for the note.
+            const double left = nsdf_[best.lag - 1];
+            const double right = nsdf_[best.lag + 1];
+            const double curve = left - 2 * best.value + right;
+            if (curve < 0) {
+                best.value =
+                    std::min(1.0, best.value - 0.125 * (left - right) * (left - right) / curve);
+            }
             peaks[count++] = best;
             highest = std::max(highest, best.value);
         }
@@ -329,7 +360,7 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
     return {noteOf(rate_ / period), chosen->value};
 }
 
-bool NoteDetector::steadyOver(std::size_t hops) const {
+bool NoteDetector::steadyOver(std::size_t hops, double spread) const {
     if (track_.size() < hops) {
         return false;
     }
@@ -337,13 +368,46 @@ bool NoteDetector::steadyOver(std::size_t hops) const {
         std::minmax_element(track_.end() - static_cast<std::ptrdiff_t>(hops), track_.end());
     const int note = roundedNote((*low + *high) / 2);
     // Astride two semitones is not steady either.
-    return *high - *low <= SteadySpread && roundedNote(*low) == note && roundedNote(*high) == note;
+    return *high - *low <= spread && roundedNote(*low) == note && roundedNote(*high) == note;
+}
+
+bool NoteDetector::glidesNow() const {
+    if (track_.size() < GlideHops) {
+        return false;
+    }
+    const auto first = track_.end() - static_cast<std::ptrdiff_t>(GlideHops);
+    double path = 0;
+    for (auto it = first + 1; it != track_.end(); ++it) {
+        const double step = std::fabs(*it - *(it - 1));
+        if (step >= GlideStep) {
+            return false;
+        }
+        path += step;
+    }
+    // Mostly one way: vibrato and jitter travel far and arrive nowhere.
+    const double net = std::fabs(track_.back() - *first);
+    return net >= GlideSemitones && path <= 1.5 * net;
+}
+
+bool NoteDetector::voiceLike() const {
+    const std::size_t n = levels_.size();
+    double jitter = 0;
+    for (std::size_t hops = 1; hops <= SteadyHops; ++hops) {
+        jitter +=
+            std::fabs(levels_[(levelAt_ + n - hops) % n] - levels_[(levelAt_ + n - hops - 1) % n]);
+    }
+    const double drift =
+        std::fabs(track_.back() - track_[track_.size() - SteadyHops]) / double(SteadyHops - 1);
+    return unsteadyVoiced_ > UnsteadyVoicedHops ||
+           (lastGlide_ >= 0 && double(analysed_ - lastGlide_) < GlideSeconds * rate_) ||
+           jitter / SteadyHops > LevelJitterDb || drift > DriftPerHop;
 }
 
 void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     const double level = 10.0 * std::log10(hopEnergy_ / double(hop_) + 1e-20);
     hopEnergy_ = 0;
     const bool onset = onsetNow(level);
+    unsteadyVoiced_ *= unsteadyDecay_;
     levels_[levelAt_] = level;
     levelAt_ = (levelAt_ + 1) % levels_.size();
     if (onset) {
@@ -400,10 +464,14 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         track_.erase(track_.begin());
     }
     track_.push_back(estimate.note);
+    if (glidesNow()) {
+        lastGlide_ = analysed_;
+    }
     if (track_.size() < SteadyHops) {
         return;
     }
-    if (!steadyOver(SteadyHops)) {
+    if (!steadyOver(SteadyHops, SteadySpread)) {
+        unsteadyVoiced_ += 1;
         changeNote_ = -1;
         changeCount_ = 0;
         return;
@@ -414,7 +482,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     // The same note struck again must hold longer: the onset of the next note of a slow
     // instrument can come while the last one's release still sounds.
-    if (note == heldNote_ && !steadyOver(2 * SteadyHops)) {
+    if (note == heldNote_ && !steadyOver(2 * SteadyHops, SteadySpread)) {
         return;
     }
     if (heldNote_ >= 0 && note != heldNote_ && !attackPending_) {
@@ -429,6 +497,9 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         if (++changeCount_ < static_cast<int>((LegatoFactor - 1) * SteadyHops)) {
             return;
         }
+    }
+    if (voiceLike() && !steadyOver(VoiceSteadyHops, VoiceSteadySpread)) {
+        return;
     }
     const std::size_t n = levels_.size();
     if (peakSinceOnset_ - level > MaxDropDb ||
