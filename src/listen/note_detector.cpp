@@ -63,8 +63,8 @@ constexpr double SteadySpread = 0.25;
 // by the time it could answer, a struck or plucked string a few dB.
 constexpr double MaxDropDb = 12;
 // ... and not be dying fast: a knock's ring loses this much within SteadyHops hops, a note's
-// sound seldom two thirds of it.
-constexpr double MaxFallDb = 6;
+// sound seldom half of it.
+constexpr double MaxFallDb = 4.5;
 // ... nor still swelling by more than this: a syllable's vowel grows louder over its first
 // tens of milliseconds while its pitch already holds, an instrument's attack is quicker.
 constexpr double MaxRiseDb = 5;
@@ -79,14 +79,15 @@ constexpr double SlowRiseDb = 10;
 
 // Speech holds its pitch for a few tens of milliseconds now and then, long enough for the steady
 // test above; a sung or played note holds it far longer. So once the sound shows a voice's marks,
-// the pitch must hold VoiceSteadyHops hops (120 ms) within VoiceSteadySpread before it answers.
+// the pitch must hold VoiceSteadyHops hops (120 ms) around one note before it answers.
 // Those marks: pitch that moved without settling within the last moments (a decaying count of
 // voiced hops that were not steady, with a time constant of VoiceMemorySeconds), a smooth glide
 // seen lately, a level that jumps from hop to hop (a low voice's separate glottal pulses), or a
 // pitch still drifting within the steady span. An instrument's attack seldom shows any of them,
 // so its notes answer as quickly as before.
 constexpr std::size_t VoiceSteadyHops = 30;
-constexpr double VoiceSteadySpread = 0.3;
+constexpr double VoiceTrend = 0.15;  // the trend across the span
+constexpr double VoiceSwing = 0.6;   // a vibrato's reach either side of the note
 constexpr double VoiceMemorySeconds = 0.3;
 constexpr double UnsteadyVoicedHops = 1;
 constexpr std::size_t GlideHops = 8;
@@ -371,6 +372,28 @@ bool NoteDetector::steadyOver(std::size_t hops, double spread) const {
     return *high - *low <= spread && roundedNote(*low) == note && roundedNote(*high) == note;
 }
 
+bool NoteDetector::holdsLikeVoice() const {
+    if (track_.size() < VoiceSteadyHops) {
+        return false;
+    }
+    // A singer's vibrato swings the pitch around the note, which a glide of speech leaves: the
+    // span's straight-line trend must be small and no estimate stray far from the mean.
+    const auto first = track_.end() - static_cast<std::ptrdiff_t>(VoiceSteadyHops);
+    const double k = double(VoiceSteadyHops);
+    double sum = 0, sumXY = 0;
+    for (auto it = first; it != track_.end(); ++it) {
+        const double x = double(it - first) - (k - 1) / 2;
+        sum += *it;
+        sumXY += x * *it;
+    }
+    const double mean = sum / k;
+    const double slope = sumXY / (k * (k * k - 1) / 12);
+    const bool near = std::all_of(
+        first, track_.end(), [&](double note) { return std::fabs(note - mean) <= VoiceSwing; });
+    return near && std::fabs(slope) * (k - 1) <= VoiceTrend &&
+           roundedNote(mean) == roundedNote(track_.back());
+}
+
 bool NoteDetector::glidesNow() const {
     if (track_.size() < GlideHops) {
         return false;
@@ -498,7 +521,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
             return;
         }
     }
-    if (voiceLike() && !steadyOver(VoiceSteadyHops, VoiceSteadySpread)) {
+    if (voiceLike() && !holdsLikeVoice()) {
         return;
     }
     const std::size_t n = levels_.size();

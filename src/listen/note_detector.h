@@ -64,6 +64,7 @@ class NoteDetector {
     Estimate pitchOf(std::size_t length);
     bool steadyOver(std::size_t hops, double spread) const;
     bool glidesNow() const;
+    bool holdsLikeVoice() const;
     bool voiceLike() const;
     bool suppressed(int note, std::int64_t frame) const;
     std::int64_t inputFrameOf(std::int64_t analysisSample) const;
