@@ -494,7 +494,15 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         return;
     }
     if (!steadyOver(SteadyHops, SteadySpread)) {
-        unsteadyVoiced_ += 1;
+        // A voice's pitch wanders by small steps; a jump is a change of note or of partial,
+        // and what follows it has not had the time to settle yet.
+        bool wanders = true;
+        for (std::size_t i = track_.size() - SteadyHops + 1; i < track_.size(); ++i) {
+            wanders = wanders && std::fabs(track_[i] - track_[i - 1]) < 1;
+        }
+        if (wanders) {
+            unsteadyVoiced_ += 1;
+        }
         changeNote_ = -1;
         changeCount_ = 0;
         return;
