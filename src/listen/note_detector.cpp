@@ -86,8 +86,11 @@ constexpr double SlowRiseDb = 10;
 // pitch still drifting within the steady span. An instrument's attack seldom shows any of them,
 // so its notes answer as quickly as before.
 constexpr std::size_t VoiceSteadyHops = 30;
-constexpr double VoiceTrend = 0.15;  // the trend across the span
-constexpr double VoiceSwing = 0.6;   // a vibrato's reach either side of the note
+constexpr double VoiceTrend = 0.1;  // the trend across the span
+constexpr double NarrowSwing = 0.15;
+constexpr std::size_t VibratoHops = 48;  // 190 ms, a cycle of a slow vibrato
+constexpr double VoiceSwing = 0.8;       // a vibrato's reach either side of the note
+constexpr double VibratoTrend = 0.25;
 constexpr double VoiceMemorySeconds = 0.3;
 constexpr double UnsteadyVoicedHops = 1;
 constexpr std::size_t GlideHops = 8;
@@ -373,13 +376,20 @@ bool NoteDetector::steadyOver(std::size_t hops, double spread) const {
 }
 
 bool NoteDetector::holdsLikeVoice() const {
-    if (track_.size() < VoiceSteadyHops) {
+    return holdsAround(VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
+           holdsAround(VibratoHops, VoiceSwing, VibratoTrend);
+}
+
+bool NoteDetector::holdsAround(std::size_t hops, double swing, double trend) const {
+    if (track_.size() < hops) {
         return false;
     }
     // A singer's vibrato swings the pitch around the note, which a glide of speech leaves: the
-    // span's straight-line trend must be small and no estimate stray far from the mean.
-    const auto first = track_.end() - static_cast<std::ptrdiff_t>(VoiceSteadyHops);
-    const double k = double(VoiceSteadyHops);
+    // span's straight-line trend must be small and no estimate stray far from the mean. A wide
+    // swing must last a whole cycle of vibrato, or the rise and fall of a spoken syllable
+    // would pass for one.
+    const auto first = track_.end() - static_cast<std::ptrdiff_t>(hops);
+    const double k = double(hops);
     double sum = 0, sumXY = 0;
     for (auto it = first; it != track_.end(); ++it) {
         const double x = double(it - first) - (k - 1) / 2;
@@ -388,9 +398,9 @@ bool NoteDetector::holdsLikeVoice() const {
     }
     const double mean = sum / k;
     const double slope = sumXY / (k * (k * k - 1) / 12);
-    const bool near = std::all_of(
-        first, track_.end(), [&](double note) { return std::fabs(note - mean) <= VoiceSwing; });
-    return near && std::fabs(slope) * (k - 1) <= VoiceTrend &&
+    const bool near = std::all_of(first, track_.end(),
+                                  [&](double note) { return std::fabs(note - mean) <= swing; });
+    return near && std::fabs(slope) * (k - 1) <= trend &&
            roundedNote(mean) == roundedNote(track_.back());
 }
 

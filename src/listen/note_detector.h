@@ -65,6 +65,7 @@ class NoteDetector {
     bool steadyOver(std::size_t hops, double spread) const;
     bool glidesNow() const;
     bool holdsLikeVoice() const;
+    bool holdsAround(std::size_t hops, double swing, double trend) const;
     bool voiceLike() const;
     bool suppressed(int note, std::int64_t frame) const;
     std::int64_t inputFrameOf(std::int64_t analysisSample) const;
