@@ -99,6 +99,7 @@ constexpr double GlideStep = 0.4;  // larger steps are a jump between partials, 
 constexpr double GlideSeconds = 0.6;
 constexpr double LevelJitterDb = 4;
 constexpr double DriftPerHop = 0.04;  // semitones; 10 per second
+constexpr double SlideSemitones = 0.1;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -431,9 +432,16 @@ bool NoteDetector::voiceLike() const {
     }
     const double drift =
         std::fabs(track_.back() - track_[track_.size() - SteadyHops]) / double(SteadyHops - 1);
+    // A spoken vowel's pitch slides evenly; an instrument's estimates scatter about the note.
+    int rises = 0;
+    for (std::size_t i = track_.size() - SteadyHops + 1; i < track_.size(); ++i) {
+        rises += track_[i] > track_[i - 1] ? 1 : -1;
+    }
+    const bool slides =
+        std::abs(rises) == int(SteadyHops - 1) && drift * double(SteadyHops - 1) >= SlideSemitones;
     return unsteadyVoiced_ > UnsteadyVoicedHops ||
            (lastGlide_ >= 0 && double(analysed_ - lastGlide_) < GlideSeconds * rate_) ||
-           jitter / SteadyHops > LevelJitterDb || drift > DriftPerHop;
+           jitter / SteadyHops > LevelJitterDb || drift > DriftPerHop || slides;
 }
 
 void NoteDetector::analyse(std::vector<HeardNote>& heard) {
