@@ -113,32 +113,33 @@ TEST(DetectorWithoutNotes, HearsNothing) {
 
 // Synthetic held notes: a sung vowel (glottal pulses through two formants) scooped up into its
 // pitch with vibrato, which must still answer once though it bears a voice's marks, and a reed
-// of odd partials only, high enough that its period falls between two analysed samples.
+// of odd partials only (amplitudes 1 / k^tilt, up to 3.9 kHz), high enough that its period falls
+// between two analysed samples, which once answered an octave too low.
 struct Synth {
     const char* what;
     double note, vibrato, scoop;  // semitones
-    bool reed;
+    double tilt;                  // of a reed's partials; below 0 a sung vowel
 };
 class SynthNote : public testing::TestWithParam<Synth> {};
 TEST_P(SynthNote, AnswersOnceAndRight) {
     const Synth& p = GetParam();
+    const auto hzOf = [](double note) { return 440 * std::pow(2, (note - 69) / 12); };
     Recording r;
     double phase = 0, y1[2] = {}, y2[2] = {};
     for (int i = 0; i < 48000 * 3 / 2; ++i) {
         const double t = i / 48000.0;
         const double n = p.note - p.scoop * std::max(0.0, 1 - t / 0.08) +
                          p.vibrato * std::sin(2 * M_PI * 5.5 * t);
-        phase += 440 * std::pow(2, (n - 69) / 12) / 48000;
+        phase += hzOf(n) / 48000;
         double out = 0;
-        for (int k = 1; p.reed && k < 12; k += 2) {
-            out += 0.1 * std::sin(2 * M_PI * k * phase) / k;
+        for (int k = 1; p.tilt >= 0 && k * hzOf(n) < 3900; k += 2) {
+            out += 0.05 * std::sin(2 * M_PI * k * phase) / std::pow(k, p.tilt);
         }
-        for (int f = 0; !p.reed && f < 2; ++f) {  // formants at 700 and 1200 Hz
+        for (int f = 0; p.tilt < 0 && f < 2; ++f) {  // formants at 700 and 1200 Hz
             const double radius = std::exp(-M_PI * 100 / 48000);
-            const double y =
-                (phase - std::floor(phase) < 440 * std::pow(2, (n - 69) / 12) / 48000) +
-                2 * radius * std::cos(2 * M_PI * (700 + 500 * f) / 48000) * y1[f] -
-                radius * radius * y2[f];
+            const double y = (phase - std::floor(phase) < hzOf(n) / 48000) +
+                             2 * radius * std::cos(2 * M_PI * (700 + 500 * f) / 48000) * y1[f] -
+                             radius * radius * y2[f];
             y2[f] = y1[f], y1[f] = y, out += 0.02 * y;
         }
         r.samples.push_back(static_cast<float>(out * std::min(1.0, t / 0.03)));
@@ -147,11 +148,12 @@ TEST_P(SynthNote, AnswersOnceAndRight) {
     EXPECT_EQ(notesOf(hear(r, detector)), std::vector<int>{int(p.note)});
 }
 INSTANTIATE_TEST_SUITE_P(Held, SynthNote,
-                         testing::Values(Synth{"sung_plain", 57, 0, 0, false},
-                                         Synth{"sung_low_vibrato_scoop", 45, 0.3, 1, false},
-                                         Synth{"sung_high_vibrato_scoop", 70, 0.4, 0.5, false},
-                                         Synth{"reed_73", 73, 0, 0, true},
-                                         Synth{"reed_80", 80, 0, 0, true}),
+                         testing::Values(Synth{"sung_plain", 57, 0, 0, -1},
+                                         Synth{"sung_low_vibrato_scoop", 45, 0.3, 1, -1},
+                                         Synth{"sung_high_vibrato_scoop", 70, 0.4, 0.5, -1},
+                                         Synth{"reed_73", 73, 0, 0, 0},
+                                         Synth{"reed_77", 77, 0, 0, 0},
+                                         Synth{"reed_82", 82, 0, 0, 0.5}),
                          [](const testing::TestParamInfo<Synth>& info) { return info.param.what; });
 
 // The program's own key sound of the note just heard comes back through the microphone a little
