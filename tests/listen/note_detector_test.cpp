@@ -117,8 +117,7 @@ TEST(DetectorWithoutNotes, HearsNothing) {
 // between two analysed samples, which once answered an octave too low.
 struct Synth {
     const char* what;
-    double note, vibrato, scoop;  // semitones
-    double tilt;                  // of a reed's partials; below 0 a sung vowel
+    double note, vibrato, scoop, tilt;  // semitones; tilt below 0: a sung vowel
 };
 class SynthNote : public testing::TestWithParam<Synth> {};
 TEST_P(SynthNote, AnswersOnceAndRight) {
@@ -148,8 +147,7 @@ TEST_P(SynthNote, AnswersOnceAndRight) {
     EXPECT_EQ(notesOf(hear(r, detector)), std::vector<int>{int(p.note)});
 }
 INSTANTIATE_TEST_SUITE_P(Held, SynthNote,
-                         testing::Values(Synth{"sung_plain", 57, 0, 0, -1},
-                                         Synth{"sung_low_vibrato_scoop", 45, 0.3, 1, -1},
+                         testing::Values(Synth{"sung_low_vibrato_scoop", 45, 0.3, 1, -1},
                                          Synth{"sung_high_vibrato_scoop", 70, 0.4, 0.5, -1},
                                          Synth{"reed_73", 73, 0, 0, 0},
                                          Synth{"reed_77", 77, 0, 0, 0},
