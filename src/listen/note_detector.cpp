@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace melvanda {
 
@@ -63,8 +64,8 @@ constexpr double SteadySpread = 0.25;
 // by the time it could answer, a struck or plucked string a few dB.
 constexpr double MaxDropDb = 12;
 // ... and not be dying fast: a knock's ring loses this much within SteadyHops hops, a note's
-// sound seldom two thirds of it.
-constexpr double MaxFallDb = 6;
+// sound seldom half of it.
+constexpr double MaxFallDb = 4.5;
 // ... nor still swelling by more than this: a syllable's vowel grows louder over its first
 // tens of milliseconds while its pitch already holds, an instrument's attack is quicker.
 constexpr double MaxRiseDb = 5;
@@ -76,6 +77,30 @@ constexpr double RestrikeSeconds = 0.3;
 // ... and one a partial's interval away must have risen this much above the quietest moment
 // since the last note answered: a slow bow or breath starting the note an octave up.
 constexpr double SlowRiseDb = 10;
+
+// Speech holds its pitch for a few tens of milliseconds now and then, long enough for the steady
+// test above; a sung or played note holds it far longer. So once the sound shows a voice's marks,
+// the pitch must hold VoiceSteadyHops hops (120 ms) around one note before it answers.
+// Those marks: pitch that moved without settling within the last moments (a decaying count of
+// voiced hops that were not steady, with a time constant of VoiceMemorySeconds), a smooth glide
+// seen lately, a level that jumps from hop to hop (a low voice's separate glottal pulses), or a
+// pitch still drifting within the steady span. An instrument's attack seldom shows any of them,
+// so its notes answer as quickly as before.
+constexpr std::size_t VoiceSteadyHops = 30;
+constexpr double VoiceTrend = 0.1;  // the trend across the span
+constexpr double NarrowSwing = 0.15;
+constexpr std::size_t VibratoHops = 48;  // 190 ms, a cycle of a slow vibrato
+constexpr double VoiceSwing = 0.8;       // a vibrato's reach either side of the note
+constexpr double VibratoTrend = 0.2;
+constexpr double VoiceMemorySeconds = 0.3;
+constexpr double UnsteadyVoicedHops = 1;
+constexpr std::size_t GlideHops = 8;
+constexpr double GlideSemitones = 0.5;
+constexpr double GlideStep = 0.4;  // larger steps are a jump between partials, not a glide
+constexpr double GlideSeconds = 0.6;
+constexpr double LevelJitterDb = 4;
+constexpr double DriftPerHop = 0.04;  // semitones; 10 per second
+constexpr double SlideSemitones = 0.1;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -133,6 +158,7 @@ NoteDetector::NoteDetector(unsigned sampleRate)
     nsdf_.assign(maxLag_ + 2, 0.0);
     levels_.assign(LevelHistory, -200.0);
     track_.reserve(TrackLimit);
+    unsteadyDecay_ = std::exp(-double(hop_) / (VoiceMemorySeconds * rate_));
 }
 
 void NoteDetector::reset() {
@@ -276,6 +302,17 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
         }
         // A stretch cut off by the end of the lags has not shown its top.
         if (best.lag != 0 && lag <= lastLag && best.lag >= minLag_) {
+            // The top of the parabola through the peak and its neighbours, not the sampled
+            // value: a high note's period falls between two lags, and a reedy sound's sharp
+            // waveform (strong odd partials) loses much of its correlation a fraction of a lag
+            // off, while twice its period lands nearer a whole lag and would pass for the note.
+            const double left = nsdf_[best.lag - 1];
+            const double right = nsdf_[best.lag + 1];
+            const double curve = left - 2 * best.value + right;
+            if (curve < 0) {
+                best.value =
+                    std::min(1.0, best.value - 0.125 * (left - right) * (left - right) / curve);
+            }
             peaks[count++] = best;
             highest = std::max(highest, best.value);
         }
@@ -329,7 +366,7 @@ NoteDetector::Estimate NoteDetector::pitchOf(std::size_t length) {
     return {noteOf(rate_ / period), chosen->value};
 }
 
-bool NoteDetector::steadyOver(std::size_t hops) const {
+bool NoteDetector::steadyOver(std::size_t hops, double spread) const {
     if (track_.size() < hops) {
         return false;
     }
@@ -337,13 +374,82 @@ bool NoteDetector::steadyOver(std::size_t hops) const {
         std::minmax_element(track_.end() - static_cast<std::ptrdiff_t>(hops), track_.end());
     const int note = roundedNote((*low + *high) / 2);
     // Astride two semitones is not steady either.
-    return *high - *low <= SteadySpread && roundedNote(*low) == note && roundedNote(*high) == note;
+    return *high - *low <= spread && roundedNote(*low) == note && roundedNote(*high) == note;
+}
+
+bool NoteDetector::holdsLikeVoice() const {
+    return holdsAround(VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
+           holdsAround(VibratoHops, VoiceSwing, VibratoTrend);
+}
+
+bool NoteDetector::holdsAround(std::size_t hops, double swing, double trend) const {
+    if (track_.size() < hops) {
+        return false;
+    }
+    // A singer's vibrato swings the pitch around the note, which a glide of speech leaves: the
+    // span's straight-line trend must be small and no estimate stray far from the mean. A wide
+    // swing must last a whole cycle of vibrato, or the rise and fall of a spoken syllable
+    // would pass for one.
+    const auto first = track_.end() - static_cast<std::ptrdiff_t>(hops);
+    const double k = double(hops);
+    double sum = 0, sumXY = 0;
+    for (auto it = first; it != track_.end(); ++it) {
+        const double x = double(it - first) - (k - 1) / 2;
+        sum += *it;
+        sumXY += x * *it;
+    }
+    const double mean = sum / k;
+    const double slope = sumXY / (k * (k * k - 1) / 12);
+    const bool near = std::all_of(first, track_.end(),
+                                  [&](double note) { return std::fabs(note - mean) <= swing; });
+    return near && std::fabs(slope) * (k - 1) <= trend &&
+           roundedNote(mean) == roundedNote(track_.back());
+}
+
+bool NoteDetector::glidesNow() const {
+    if (track_.size() < GlideHops) {
+        return false;
+    }
+    const auto first = track_.end() - static_cast<std::ptrdiff_t>(GlideHops);
+    double path = 0;
+    for (auto it = first + 1; it != track_.end(); ++it) {
+        const double step = std::fabs(*it - *(it - 1));
+        if (step >= GlideStep) {
+            return false;
+        }
+        path += step;
+    }
+    // Mostly one way: vibrato and jitter travel far and arrive nowhere.
+    const double net = std::fabs(track_.back() - *first);
+    return net >= GlideSemitones && path <= 1.5 * net;
+}
+
+bool NoteDetector::voiceLike() const {
+    const std::size_t n = levels_.size();
+    double jitter = 0;
+    for (std::size_t hops = 1; hops <= SteadyHops; ++hops) {
+        jitter +=
+            std::fabs(levels_[(levelAt_ + n - hops) % n] - levels_[(levelAt_ + n - hops - 1) % n]);
+    }
+    const double drift =
+        std::fabs(track_.back() - track_[track_.size() - SteadyHops]) / double(SteadyHops - 1);
+    // A spoken vowel's pitch slides evenly; an instrument's estimates scatter about the note.
+    int rises = 0;
+    for (std::size_t i = track_.size() - SteadyHops + 1; i < track_.size(); ++i) {
+        rises += track_[i] > track_[i - 1] ? 1 : -1;
+    }
+    const bool slides =
+        std::abs(rises) == int(SteadyHops - 1) && drift * double(SteadyHops - 1) >= SlideSemitones;
+    return unsteadyVoiced_ > UnsteadyVoicedHops ||
+           (lastGlide_ >= 0 && double(analysed_ - lastGlide_) < GlideSeconds * rate_) ||
+           jitter / SteadyHops > LevelJitterDb || drift > DriftPerHop || slides;
 }
 
 void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     const double level = 10.0 * std::log10(hopEnergy_ / double(hop_) + 1e-20);
     hopEnergy_ = 0;
     const bool onset = onsetNow(level);
+    unsteadyVoiced_ *= unsteadyDecay_;
     levels_[levelAt_] = level;
     levelAt_ = (levelAt_ + 1) % levels_.size();
     if (onset) {
@@ -400,10 +506,22 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         track_.erase(track_.begin());
     }
     track_.push_back(estimate.note);
+    if (glidesNow()) {
+        lastGlide_ = analysed_;
+    }
     if (track_.size() < SteadyHops) {
         return;
     }
-    if (!steadyOver(SteadyHops)) {
+    if (!steadyOver(SteadyHops, SteadySpread)) {
+        // A voice's pitch wanders by small steps; a jump is a change of note or of partial,
+        // and what follows it has not had the time to settle yet.
+        bool wanders = true;
+        for (std::size_t i = track_.size() - SteadyHops + 1; i < track_.size(); ++i) {
+            wanders = wanders && std::fabs(track_[i] - track_[i - 1]) < 1;
+        }
+        if (wanders) {
+            unsteadyVoiced_ += 1;
+        }
         changeNote_ = -1;
         changeCount_ = 0;
         return;
@@ -414,7 +532,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     // The same note struck again must hold longer: the onset of the next note of a slow
     // instrument can come while the last one's release still sounds.
-    if (note == heldNote_ && !steadyOver(2 * SteadyHops)) {
+    if (note == heldNote_ && !steadyOver(2 * SteadyHops, SteadySpread)) {
         return;
     }
     if (heldNote_ >= 0 && note != heldNote_ && !attackPending_) {
@@ -429,6 +547,9 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         if (++changeCount_ < static_cast<int>((LegatoFactor - 1) * SteadyHops)) {
             return;
         }
+    }
+    if (voiceLike() && !holdsLikeVoice()) {
+        return;
     }
     const std::size_t n = levels_.size();
     if (peakSinceOnset_ - level > MaxDropDb ||

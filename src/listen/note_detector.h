@@ -62,7 +62,11 @@ class NoteDetector {
     void analyse(std::vector<HeardNote>& heard);
     bool onsetNow(double levelDb);
     Estimate pitchOf(std::size_t length);
-    bool steadyOver(std::size_t hops) const;
+    bool steadyOver(std::size_t hops, double spread) const;
+    bool glidesNow() const;
+    bool holdsLikeVoice() const;
+    bool holdsAround(std::size_t hops, double swing, double trend) const;
+    bool voiceLike() const;
     bool suppressed(int note, std::int64_t frame) const;
     std::int64_t inputFrameOf(std::int64_t analysisSample) const;
 
@@ -106,6 +110,11 @@ class NoteDetector {
     bool attackPending_ = false;   // an onset came after the held note answered
     int changeNote_ = -1;          // a different steady pitch without a new onset
     int changeCount_ = 0;
+    // Signs of a voice: voiced hops that did not hold their pitch, decaying with time; the
+    // analysed sample at which the pitch last glided.
+    double unsteadyVoiced_ = 0;
+    double unsteadyDecay_ = 1;
+    std::int64_t lastGlide_ = -1;
 
     struct OwnSound {
         int pitchClass;

@@ -91,8 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Sound that holds no note answers nothing.
 TEST(DetectorWithoutNotes, HearsNothing) {
-    for (const char* kind : {"noise", "claps", "knocks", "typing"}) {
-        const Recording recording = test::soundWithoutNotes(kind, 48000, 20, 3);
+    for (const char* kind : {"noise", "claps", "knocks", "typing", "speech"}) {
+        // A spoken sentence or two of espeak-ng, whose vowels hold their pitch for moments.
+        const double seconds = kind == std::string("speech") ? 8 : 20;
+        const Recording recording = test::soundWithoutNotes(kind, 48000, seconds, 3);
         NoteDetector detector(recording.rate);
         EXPECT_EQ(notesOf(hear(recording, detector)), std::vector<int>{}) << kind;
     }
@@ -108,6 +110,49 @@ TEST(DetectorWithoutNotes, HearsNothing) {
     NoteDetector detector(48000);
     EXPECT_EQ(notesOf(hear(glide, detector)), std::vector<int>{});
 }
+
+// Synthetic held notes: a sung vowel (glottal pulses through two formants) scooped up into its
+// pitch with vibrato, which must still answer once though it bears a voice's marks, and a reed
+// of odd partials only (amplitudes 1 / k^tilt, up to 3.9 kHz), high enough that its period falls
+// between two analysed samples, which once answered an octave too low.
+struct Synth {
+    const char* what;
+    double note, vibrato, scoop, tilt;  // semitones; tilt below 0: a sung vowel
+};
+class SynthNote : public testing::TestWithParam<Synth> {};
+TEST_P(SynthNote, AnswersOnceAndRight) {
+    const Synth& p = GetParam();
+    const auto hzOf = [](double note) { return 440 * std::pow(2, (note - 69) / 12); };
+    Recording r;
+    double phase = 0, y1[2] = {}, y2[2] = {};
+    for (int i = 0; i < 48000 * 3 / 2; ++i) {
+        const double t = i / 48000.0;
+        const double n = p.note - p.scoop * std::max(0.0, 1 - t / 0.08) +
+                         p.vibrato * std::sin(2 * M_PI * 5.5 * t);
+        phase += hzOf(n) / 48000;
+        double out = 0;
+        for (int k = 1; p.tilt >= 0 && k * hzOf(n) < 3900; k += 2) {
+            out += 0.05 * std::sin(2 * M_PI * k * phase) / std::pow(k, p.tilt);
+        }
+        for (int f = 0; p.tilt < 0 && f < 2; ++f) {  // formants at 700 and 1200 Hz
+            const double radius = std::exp(-M_PI * 100 / 48000);
+            const double y = (phase - std::floor(phase) < hzOf(n) / 48000) +
+                             2 * radius * std::cos(2 * M_PI * (700 + 500 * f) / 48000) * y1[f] -
+                             radius * radius * y2[f];
+            y2[f] = y1[f], y1[f] = y, out += 0.02 * y;
+        }
+        r.samples.push_back(static_cast<float>(out * std::min(1.0, t / 0.03)));
+    }
+    NoteDetector detector(48000);
+    EXPECT_EQ(notesOf(hear(r, detector)), std::vector<int>{int(p.note)});
+}
+INSTANTIATE_TEST_SUITE_P(Held, SynthNote,
+                         testing::Values(Synth{"sung_low_vibrato_scoop", 45, 0.3, 1, -1},
+                                         Synth{"sung_high_vibrato_scoop", 70, 0.4, 0.5, -1},
+                                         Synth{"reed_73", 73, 0, 0, 0},
+                                         Synth{"reed_77", 77, 0, 0, 0},
+                                         Synth{"reed_82", 82, 0, 0, 0.5}),
+                         [](const testing::TestParamInfo<Synth>& info) { return info.param.what; });
 
 // The program's own key sound of the note just heard comes back through the microphone a little
 // later, while the pupil plays on: told of it, the detector does not hear it, but still hears
