@@ -101,6 +101,18 @@ constexpr double GlideSeconds = 0.6;
 constexpr double LevelJitterDb = 4;
 constexpr double DriftPerHop = 0.04;  // semitones; 10 per second
 constexpr double SlideSemitones = 0.1;
+// A spoken syllable often opens with a consonant: a burst or hiss without a pitch that rises out
+// of the pause before it and lies well below the vowel that follows. A struck or blown note's own
+// noise comes with its attack, at its full level, and the hiss of a room does not rise. A pitch
+// that sets in within BurstGapSeconds of such a burst, and sounds BurstBelowDb above it, bears a
+// voice's marks for as long as it holds.
+constexpr double NoisyClarity = 0.6;
+constexpr std::size_t BurstRiseHops = 8;
+constexpr double BurstRiseDb = 10;
+constexpr int BurstShortest = 9;
+constexpr int BurstLongest = 50;
+constexpr double BurstGapSeconds = 0.1;
+constexpr double BurstBelowDb = 8;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -424,6 +436,29 @@ bool NoteDetector::glidesNow() const {
     return net >= GlideSemitones && path <= 1.5 * net;
 }
 
+void NoteDetector::noisyBurst(bool noisy, double level) {
+    if (!noisy) {
+        if (burstRises_ && burstHops_ >= BurstShortest && burstHops_ <= BurstLongest) {
+            lastBurst_ = analysed_;
+            burstDb_ = 10 * std::log10(burstEnergy_ / burstHops_);
+        }
+        burstHops_ = 0;
+        return;
+    }
+    if (burstHops_ == 0) {
+        // levels_ already holds this hop's level.
+        const std::size_t n = levels_.size();
+        double lowest = level;
+        for (std::size_t hops = 2; hops <= BurstRiseHops + 1; ++hops) {
+            lowest = std::min(lowest, levels_[(levelAt_ + n - hops) % n]);
+        }
+        burstRises_ = level - lowest >= BurstRiseDb;
+        burstEnergy_ = 0;
+    }
+    ++burstHops_;
+    burstEnergy_ += std::pow(10.0, level / 10);
+}
+
 bool NoteDetector::voiceLike() const {
     const std::size_t n = levels_.size();
     double jitter = 0;
@@ -440,7 +475,8 @@ bool NoteDetector::voiceLike() const {
     }
     const bool slides =
         std::abs(rises) == int(SteadyHops - 1) && drift * double(SteadyHops - 1) >= SlideSemitones;
-    return unsteadyVoiced_ > UnsteadyVoicedHops ||
+    return (afterBurst_ && peakSinceOnset_ - burstDb_ >= BurstBelowDb) ||
+           unsteadyVoiced_ > UnsteadyVoicedHops ||
            (lastGlide_ >= 0 && double(analysed_ - lastGlide_) < GlideSeconds * rate_) ||
            jitter / SteadyHops > LevelJitterDb || drift > DriftPerHop || slides;
 }
@@ -467,6 +503,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     quietestSinceHeld_ = std::min(quietestSinceHeld_, level);
 
     if (level < FloorDb) {
+        noisyBurst(false, level);
         track_.clear();
         // A note whose sound has died away is no longer held.
         if (analysed_ - lastAboveFloor_ > static_cast<std::int64_t>(0.1 * rate_)) {
@@ -477,6 +514,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     lastAboveFloor_ = analysed_;
     if (level < peakSinceOnset_ - DecayDb) {
+        noisyBurst(false, level);
         track_.clear();
         return;
     }
@@ -490,6 +528,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     if (estimate.note < 0) {
         return;  // too little of the note yet to tell its octave
     }
+    noisyBurst(estimate.note == 0 && estimate.clarity < NoisyClarity, level);
     if (estimate.note == 0 || estimate.clarity < MinClarity) {
         track_.clear();
         changeNote_ = -1;
@@ -497,6 +536,11 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         return;
     }
     if (track_.empty()) {
+        // ... and so does the rest of the syllable when its pitch breaks for a moment.
+        const auto within = [&](std::int64_t at) {
+            return at >= 0 && double(analysed_ - at) < BurstGapSeconds * rate_;
+        };
+        afterBurst_ = within(lastBurst_) || (afterBurst_ && within(lastTracked_));
         trackStart_ = onsetSample_ >= 0 &&
                               analysed_ - onsetSample_ < static_cast<std::int64_t>(4 * windowMax_)
                           ? onsetSample_
@@ -506,6 +550,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         track_.erase(track_.begin());
     }
     track_.push_back(estimate.note);
+    lastTracked_ = analysed_;
     if (glidesNow()) {
         lastGlide_ = analysed_;
     }
