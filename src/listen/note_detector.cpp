@@ -113,6 +113,11 @@ constexpr int BurstShortest = 9;
 constexpr int BurstLongest = 50;
 constexpr double BurstGapSeconds = 0.1;
 constexpr double BurstBelowDb = 8;
+// Such a pitch must hold narrowly for SyllableHops (200 ms), longer than a spoken vowel; and a
+// wide swing passes for vibrato only once it has turned back twice by TurnSemitones, as a cycle
+// of vibrato does and the dip and return of a spoken syllable's pitch does not.
+constexpr std::size_t SyllableHops = 50;
+constexpr double TurnSemitones = 0.15;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -390,8 +395,8 @@ bool NoteDetector::steadyOver(std::size_t hops, double spread) const {
 }
 
 bool NoteDetector::holdsLikeVoice() const {
-    return holdsAround(VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
-           holdsAround(VibratoHops, VoiceSwing, VibratoTrend);
+    return holdsAround(afterBurst_ ? SyllableHops : VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
+           (holdsAround(VibratoHops, VoiceSwing, VibratoTrend) && swingsBack(VibratoHops));
 }
 
 bool NoteDetector::holdsAround(std::size_t hops, double swing, double trend) const {
@@ -416,6 +421,29 @@ bool NoteDetector::holdsAround(std::size_t hops, double swing, double trend) con
                                   [&](double note) { return std::fabs(note - mean) <= swing; });
     return near && std::fabs(slope) * (k - 1) <= trend &&
            roundedNote(mean) == roundedNote(track_.back());
+}
+
+// Whether the last `hops` estimates turn back at least twice by TurnSemitones: a peak and a
+// trough, or a trough and a peak.
+bool NoteDetector::swingsBack(std::size_t hops) const {
+    if (track_.size() < hops) {
+        return false;
+    }
+    int turns = 0;
+    int direction = 0;
+    double extreme = track_[track_.size() - hops];
+    for (auto it = track_.end() - static_cast<std::ptrdiff_t>(hops) + 1; it != track_.end(); ++it) {
+        if (direction >= 0 && *it > extreme) {
+            extreme = *it, direction = 1;
+        } else if (direction <= 0 && *it < extreme) {
+            extreme = *it, direction = -1;
+        } else if (std::fabs(*it - extreme) >= TurnSemitones) {
+            turns += direction != 0;
+            direction = -direction;
+            extreme = *it;
+        }
+    }
+    return turns >= 2;
 }
 
 bool NoteDetector::glidesNow() const {

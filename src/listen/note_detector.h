@@ -67,6 +67,7 @@ class NoteDetector {
     bool holdsLikeVoice() const;
     bool holdsAround(std::size_t hops, double swing, double trend) const;
     bool voiceLike() const;
+    bool swingsBack(std::size_t hops) const;
     void noisyBurst(bool noisy, double level);
     bool suppressed(int note, std::int64_t frame) const;
     std::int64_t inputFrameOf(std::int64_t analysisSample) const;
