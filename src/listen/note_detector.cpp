@@ -113,11 +113,14 @@ constexpr int BurstShortest = 9;
 constexpr int BurstLongest = 50;
 constexpr double BurstGapSeconds = 0.1;
 constexpr double BurstBelowDb = 8;
-// Such a pitch must hold narrowly for SyllableHops (200 ms), longer than a spoken vowel; and a
+// Such a pitch, or one that slid into the note by SlideIntoSemitones or more since the sound
+// began (a spoken phrase's intonation; a singer's scoop is smaller, a legato step comes from a note
+// already answered), must hold narrowly for SyllableHops (200 ms), longer than a spoken vowel. A
 // wide swing passes for vibrato only once it has turned back twice by TurnSemitones, as a cycle
 // of vibrato does and the dip and return of a spoken syllable's pitch does not.
 constexpr std::size_t SyllableHops = 50;
-constexpr double TurnSemitones = 0.15;
+constexpr double SlideIntoSemitones = 1;
+constexpr double TurnSemitones = 0.2;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -395,7 +398,9 @@ bool NoteDetector::steadyOver(std::size_t hops, double spread) const {
 }
 
 bool NoteDetector::holdsLikeVoice() const {
-    return holdsAround(afterBurst_ ? SyllableHops : VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
+    const auto [low, high] = std::minmax_element(track_.begin(), track_.end());
+    const bool spoken = afterBurst_ || (heldNote_ < 0 && *high - *low >= SlideIntoSemitones);
+    return holdsAround(spoken ? SyllableHops : VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
            (holdsAround(VibratoHops, VoiceSwing, VibratoTrend) && swingsBack(VibratoHops));
 }
 
