@@ -104,13 +104,15 @@ constexpr double SlideSemitones = 0.1;
 // A spoken syllable often opens with a consonant: a burst or hiss without a pitch that rises out
 // of the pause before it and lies well below the vowel that follows. A struck or blown note's own
 // noise comes with its attack, at its full level, and the hiss of a room does not rise. A pitch
-// that sets in within BurstGapSeconds of such a burst, and sounds BurstBelowDb above it, bears a
-// voice's marks for as long as it holds.
+// that sets in within ConsonantSeconds of such a burst (the next syllables of the phrase, which
+// need not open with one), or goes on within BurstGapSeconds of a pitch that did, and sounds
+// BurstBelowDb above the burst, bears a voice's marks for as long as it holds.
 constexpr double NoisyClarity = 0.6;
 constexpr std::size_t BurstRiseHops = 8;
 constexpr double BurstRiseDb = 10;
 constexpr int BurstShortest = 9;
 constexpr int BurstLongest = 50;
+constexpr double ConsonantSeconds = 1;
 constexpr double BurstGapSeconds = 0.1;
 constexpr double BurstBelowDb = 8;
 // Such a pitch, or one that slid into the note by SlideIntoSemitones or more since the sound
@@ -569,11 +571,11 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         return;
     }
     if (track_.empty()) {
-        // ... and so does the rest of the syllable when its pitch breaks for a moment.
-        const auto within = [&](std::int64_t at) {
-            return at >= 0 && double(analysed_ - at) < BurstGapSeconds * rate_;
+        const auto within = [&](std::int64_t at, double seconds) {
+            return at >= 0 && double(analysed_ - at) < seconds * rate_;
         };
-        afterBurst_ = within(lastBurst_) || (afterBurst_ && within(lastTracked_));
+        afterBurst_ = within(lastBurst_, ConsonantSeconds) ||
+                      (afterBurst_ && within(lastTracked_, BurstGapSeconds));
         trackStart_ = onsetSample_ >= 0 &&
                               analysed_ - onsetSample_ < static_cast<std::int64_t>(4 * windowMax_)
                           ? onsetSample_

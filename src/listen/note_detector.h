@@ -119,7 +119,7 @@ class NoteDetector {
     std::int64_t lastGlide_ = -1;
     // A burst of sound without a pitch (a consonant): its hops so far, whether it rose out of
     // something quieter, its mean power; where the last one long enough was; whether the pitch
-    // now tracked set in just after it.
+    // now tracked set in within a second of it.
     int burstHops_ = 0;
     bool burstRises_ = false;
     double burstEnergy_ = 0;
