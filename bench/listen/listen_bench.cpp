@@ -4,12 +4,14 @@
 // latency from the note's onset in the signal to the hop that commits it (plus one capture
 // period); false notes over five minutes of sound without notes; CPU per second of sound.
 //
-//   listen_bench [-v | --summary] SOUNDFONT...
+//   listen_bench [-v | --summary] [--seed N] SOUNDFONT...
 //
 // -v lists every note not right the first time; --summary prints only the rows of bench/run.sh's
-// table instead of the tables by instrument.
+// table instead of the tables by instrument; --seed draws other speech and noises than the
+// table's (seed 7), to see whether the figure of false notes holds beyond them.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -146,11 +148,14 @@ void row(const char* what, const Tally& t) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> fonts;
+    std::uint32_t seed = 7;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-v") == 0) {
             verbose = true;
         } else if (std::strcmp(argv[i], "--summary") == 0) {
             summary = true;
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
             fonts.emplace_back(argv[i]);
         }
@@ -214,7 +219,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, double> kinds[] = {
         {"speech", 120}, {"noise", 60}, {"claps", 40}, {"knocks", 40}, {"typing", 40}};
     for (const auto& [kind, seconds] : kinds) {
-        const Recording recording = soundWithoutNotes(kind, Rate, seconds, 7);
+        const Recording recording = soundWithoutNotes(kind, Rate, seconds, seed);
         if (recording.samples.empty()) {
             std::fprintf(stderr, "listen_bench: no %s (espeak-ng missing?)\n", kind);
             continue;

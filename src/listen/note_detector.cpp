@@ -101,6 +101,28 @@ constexpr double GlideSeconds = 0.6;
 constexpr double LevelJitterDb = 4;
 constexpr double DriftPerHop = 0.04;  // semitones; 10 per second
 constexpr double SlideSemitones = 0.1;
+// A spoken syllable often opens with a consonant: a burst or hiss without a pitch that rises out
+// of the pause before it and lies well below the vowel that follows. A struck or blown note's own
+// noise comes with its attack, at its full level, and the hiss of a room does not rise. A pitch
+// that sets in within ConsonantSeconds of such a burst (the next syllables of the phrase, which
+// need not open with one), or goes on within BurstGapSeconds of a pitch that did, and sounds
+// BurstBelowDb above the burst, bears a voice's marks for as long as it holds.
+constexpr double NoisyClarity = 0.6;
+constexpr std::size_t BurstRiseHops = 8;
+constexpr double BurstRiseDb = 10;
+constexpr int BurstShortest = 9;
+constexpr int BurstLongest = 50;
+constexpr double ConsonantSeconds = 1;
+constexpr double BurstGapSeconds = 0.1;
+constexpr double BurstBelowDb = 8;
+// Such a pitch, or one that slid into the note by SlideIntoSemitones or more since the sound
+// began (a spoken phrase's intonation; a singer's scoop is smaller, a legato step comes from a note
+// already answered), must hold narrowly for SyllableHops (200 ms), longer than a spoken vowel. A
+// wide swing passes for vibrato only once it has turned back twice by TurnSemitones, as a cycle
+// of vibrato does and the dip and return of a spoken syllable's pitch does not.
+constexpr std::size_t SyllableHops = 50;
+constexpr double SlideIntoSemitones = 1;
+constexpr double TurnSemitones = 0.2;
 
 // The program's own key sound: silenced from a little before it is said to start (the capture
 // frame is an estimate) to well after its end (output and input latency, the room).
@@ -378,8 +400,10 @@ bool NoteDetector::steadyOver(std::size_t hops, double spread) const {
 }
 
 bool NoteDetector::holdsLikeVoice() const {
-    return holdsAround(VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
-           holdsAround(VibratoHops, VoiceSwing, VibratoTrend);
+    const auto [low, high] = std::minmax_element(track_.begin(), track_.end());
+    const bool spoken = afterBurst_ || (heldNote_ < 0 && *high - *low >= SlideIntoSemitones);
+    return holdsAround(spoken ? SyllableHops : VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
+           (holdsAround(VibratoHops, VoiceSwing, VibratoTrend) && swingsBack(VibratoHops));
 }
 
 bool NoteDetector::holdsAround(std::size_t hops, double swing, double trend) const {
@@ -406,6 +430,29 @@ bool NoteDetector::holdsAround(std::size_t hops, double swing, double trend) con
            roundedNote(mean) == roundedNote(track_.back());
 }
 
+// Whether the last `hops` estimates turn back at least twice by TurnSemitones: a peak and a
+// trough, or a trough and a peak.
+bool NoteDetector::swingsBack(std::size_t hops) const {
+    if (track_.size() < hops) {
+        return false;
+    }
+    int turns = 0;
+    int direction = 0;
+    double extreme = track_[track_.size() - hops];
+    for (auto it = track_.end() - static_cast<std::ptrdiff_t>(hops) + 1; it != track_.end(); ++it) {
+        if (direction >= 0 && *it > extreme) {
+            extreme = *it, direction = 1;
+        } else if (direction <= 0 && *it < extreme) {
+            extreme = *it, direction = -1;
+        } else if (std::fabs(*it - extreme) >= TurnSemitones) {
+            turns += direction != 0;
+            direction = -direction;
+            extreme = *it;
+        }
+    }
+    return turns >= 2;
+}
+
 bool NoteDetector::glidesNow() const {
     if (track_.size() < GlideHops) {
         return false;
@@ -424,6 +471,29 @@ bool NoteDetector::glidesNow() const {
     return net >= GlideSemitones && path <= 1.5 * net;
 }
 
+void NoteDetector::noisyBurst(bool noisy, double level) {
+    if (!noisy) {
+        if (burstRises_ && burstHops_ >= BurstShortest && burstHops_ <= BurstLongest) {
+            lastBurst_ = analysed_;
+            burstDb_ = 10 * std::log10(burstEnergy_ / burstHops_);
+        }
+        burstHops_ = 0;
+        return;
+    }
+    if (burstHops_ == 0) {
+        // levels_ already holds this hop's level.
+        const std::size_t n = levels_.size();
+        double lowest = level;
+        for (std::size_t hops = 2; hops <= BurstRiseHops + 1; ++hops) {
+            lowest = std::min(lowest, levels_[(levelAt_ + n - hops) % n]);
+        }
+        burstRises_ = level - lowest >= BurstRiseDb;
+        burstEnergy_ = 0;
+    }
+    ++burstHops_;
+    burstEnergy_ += std::pow(10.0, level / 10);
+}
+
 bool NoteDetector::voiceLike() const {
     const std::size_t n = levels_.size();
     double jitter = 0;
@@ -440,7 +510,8 @@ bool NoteDetector::voiceLike() const {
     }
     const bool slides =
         std::abs(rises) == int(SteadyHops - 1) && drift * double(SteadyHops - 1) >= SlideSemitones;
-    return unsteadyVoiced_ > UnsteadyVoicedHops ||
+    return (afterBurst_ && peakSinceOnset_ - burstDb_ >= BurstBelowDb) ||
+           unsteadyVoiced_ > UnsteadyVoicedHops ||
            (lastGlide_ >= 0 && double(analysed_ - lastGlide_) < GlideSeconds * rate_) ||
            jitter / SteadyHops > LevelJitterDb || drift > DriftPerHop || slides;
 }
@@ -467,6 +538,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     quietestSinceHeld_ = std::min(quietestSinceHeld_, level);
 
     if (level < FloorDb) {
+        noisyBurst(false, level);
         track_.clear();
         // A note whose sound has died away is no longer held.
         if (analysed_ - lastAboveFloor_ > static_cast<std::int64_t>(0.1 * rate_)) {
@@ -477,6 +549,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     lastAboveFloor_ = analysed_;
     if (level < peakSinceOnset_ - DecayDb) {
+        noisyBurst(false, level);
         track_.clear();
         return;
     }
@@ -490,6 +563,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     if (estimate.note < 0) {
         return;  // too little of the note yet to tell its octave
     }
+    noisyBurst(estimate.note == 0 && estimate.clarity < NoisyClarity, level);
     if (estimate.note == 0 || estimate.clarity < MinClarity) {
         track_.clear();
         changeNote_ = -1;
@@ -497,6 +571,11 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         return;
     }
     if (track_.empty()) {
+        const auto within = [&](std::int64_t at, double seconds) {
+            return at >= 0 && double(analysed_ - at) < seconds * rate_;
+        };
+        afterBurst_ = within(lastBurst_, ConsonantSeconds) ||
+                      (afterBurst_ && within(lastTracked_, BurstGapSeconds));
         trackStart_ = onsetSample_ >= 0 &&
                               analysed_ - onsetSample_ < static_cast<std::int64_t>(4 * windowMax_)
                           ? onsetSample_
@@ -506,6 +585,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         track_.erase(track_.begin());
     }
     track_.push_back(estimate.note);
+    lastTracked_ = analysed_;
     if (glidesNow()) {
         lastGlide_ = analysed_;
     }

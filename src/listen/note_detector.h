@@ -67,6 +67,8 @@ class NoteDetector {
     bool holdsLikeVoice() const;
     bool holdsAround(std::size_t hops, double swing, double trend) const;
     bool voiceLike() const;
+    bool swingsBack(std::size_t hops) const;
+    void noisyBurst(bool noisy, double level);
     bool suppressed(int note, std::int64_t frame) const;
     std::int64_t inputFrameOf(std::int64_t analysisSample) const;
 
@@ -115,6 +117,16 @@ class NoteDetector {
     double unsteadyVoiced_ = 0;
     double unsteadyDecay_ = 1;
     std::int64_t lastGlide_ = -1;
+    // A burst of sound without a pitch (a consonant): its hops so far, whether it rose out of
+    // something quieter, its mean power; where the last one long enough was; whether the pitch
+    // now tracked set in within a second of it.
+    int burstHops_ = 0;
+    bool burstRises_ = false;
+    double burstEnergy_ = 0;
+    double burstDb_ = 0;
+    std::int64_t lastBurst_ = -1;
+    bool afterBurst_ = false;
+    std::int64_t lastTracked_ = -1;  // analysed sample of the last estimate in track_
 
     struct OwnSound {
         int pitchClass;

@@ -91,12 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Sound that holds no note answers nothing.
 TEST(DetectorWithoutNotes, HearsNothing) {
-    for (const char* kind : {"noise", "claps", "knocks", "typing", "speech"}) {
-        // A spoken sentence or two of espeak-ng, whose vowels hold their pitch for moments.
-        const double seconds = kind == std::string("speech") ? 8 : 20;
-        const Recording recording = test::soundWithoutNotes(kind, 48000, seconds, 3);
+    // Speech: a sentence or two of espeak-ng, whose vowels hold their pitch for moments; then
+    // phrases whose first vowel slides slowly after a consonant, or holds 120 ms after one.
+    const struct {
+        const char* kind;
+        double seconds;
+        std::uint32_t seed;
+    } sounds[] = {{"noise", 20, 3},  {"claps", 20, 3}, {"knocks", 20, 3},
+                  {"typing", 20, 3}, {"speech", 8, 3}, {"speech", 15, 7}};
+    for (const auto& [kind, seconds, seed] : sounds) {
+        const Recording recording = test::soundWithoutNotes(kind, 48000, seconds, seed);
         NoteDetector detector(recording.rate);
-        EXPECT_EQ(notesOf(hear(recording, detector)), std::vector<int>{}) << kind;
+        EXPECT_EQ(notesOf(hear(recording, detector)), std::vector<int>{}) << kind << " " << seed;
     }
     // A siren sliding up an octave, again and again, never settles.
     Recording glide;
