@@ -121,6 +121,9 @@ xvfb_start "$work" -nopn -fbdir "$work" || fail "no X server"
     exec "$program" --listen
 ) >"$work/program.log" 2>&1 &
 program_pid=$!
+# From here on the test's own polling yields to the program, the player and the servers, which
+# keep the priority they started with: on a busy machine it must not be what starves them.
+renice -n 10 -p $$ >/dev/null
 
 window=$(melvanda_window "$program_pid") || fail "the program showed no window within 5 s"
 height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
@@ -175,26 +178,35 @@ done
 sleep 0.3
 
 # The notes one at a time. A wrong one's key sound plays before its verdict shows, and a second
-# answer from its echo would show half a second after, once that key had sounded too.
+# answer from its echo would show half a second after, once that key had sounded too. A note the
+# program did not hear at all is played again, once, as a pupil would (on a machine this busy a
+# non-real-time JACK server can drop whole periods); the detector's hit rate is measured on its
+# own elsewhere.
 wrong=0
 ended=
+again=()
 for note in $(seq 36 85); do
     before=$(counts)
-    say play "$note"
-    onset=${reply#started }
     verdict=
-    for _ in $(seq 1000); do
-        if [ "$(counts)" != "$before" ]; then
-            seen=$(date +%s%N)
-            case $(pixel "$LAMP_X" "$LAMP_Y") in
-            255,0,0) verdict=wrong ;;
-            0,255,0) verdict=right ;;
-            esac
-            [ -n "$verdict" ] && break
-        fi
-        sleep 0.005
+    for attempt in 1 2; do
+        say play "$note"
+        onset=${reply#started }
+        deadline=$(($(date +%s%N) + 5000000000))
+        while [ "$(date +%s%N)" -lt "$deadline" ]; do
+            if [ "$(counts)" != "$before" ]; then
+                seen=$(date +%s%N)
+                case $(pixel "$LAMP_X" "$LAMP_Y") in
+                255,0,0) verdict=wrong ;;
+                0,255,0) verdict=right ;;
+                esac
+                [ -n "$verdict" ] && break
+            fi
+            sleep 0.02
+        done
+        [ -n "$verdict" ] && break
+        [ "$attempt" = 1 ] && again+=("$note")
     done
-    [ -n "$verdict" ] || fail "note $note had no verdict within 5 s"
+    [ -n "$verdict" ] || fail "note $note, played twice, had no verdict within 5 s either time"
     echo "$note $(((seen - onset) / 1000000))" >>"$work/latency"
     if [ "$verdict" = right ]; then
         ended=$note
@@ -213,7 +225,7 @@ for _ in $(seq 250); do
     sleep 0.02
 done
 [ -n "$box" ] || fail "note $ended was right, but no result box opened"
-log "note $ended ended the exercise after $wrong wrong answers"
+log "note $ended ended the exercise after $wrong wrong answers${again:+; played again, not heard the first time: ${again[*]}}"
 timeout 5 xdotool windowfocus --sync "$box" && timeout 5 xdotool key Return
 peak
 sleep 1
