@@ -126,34 +126,10 @@ program_pid=$!
 renice -n 10 -p $$ >/dev/null
 
 window=$(melvanda_window "$program_pid") || fail "the program showed no window within 5 s"
-height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
-menu_bar=$((height - CLIENT_HEIGHT))
 say connected 10
 [ "$reply" = connected ] || fail "the program neither captured from nor played into the room"
 
-# The screen, as Xvfb keeps it in a file: XWD, 32 bits a pixel, blue green red in that order.
-fb=$work/Xvfb_screen0
-word() { od -An -tu4 --endian=big -j "$1" -N 4 "$fb" | tr -d ' '; }
-bytes_per_line=$(word 48)
-pixels=$(($(word 0) + $(word 76) * 12))
-pixel() {
-    od -An -tu1 -j $((pixels + (menu_bar + $2) * bytes_per_line + $1 * 4)) -N 3 "$fb" |
-        awk '{ print $3 "," $2 "," $1 }'
-}
-# The right and wrong count boxes.
-counts() {
-    od -An -v -tx1 -w"$bytes_per_line" -j $((pixels + (menu_bar + 494) * bytes_per_line)) \
-        -N $((39 * bytes_per_line)) "$fb" | cut -c $((566 * 12 + 1))-$((721 * 12)) | md5sum
-}
-click() {
-    local at
-    at=$(timeout 5 xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
-    if [ "$at" != "$1 $(($2 + menu_bar)) " ]; then
-        timeout 5 xdotool mousemove --sync "$1" $(($2 + menu_bar)) || fail "cannot move to $1,$2"
-    fi
-    timeout 5 xdotool click 1 || fail "cannot click at $1,$2"
-}
-result_box() { timeout 5 xdotool search --onlyvisible --name '^Resultat:$' 2>/dev/null | head -n 1; }
+screen_file "$work"
 
 # Outside an exercise a heard note sounds its key, and that sound comes back: once it has, the
 # room must fall silent rather than the echo sounding the key again and again.
