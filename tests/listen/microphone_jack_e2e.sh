@@ -131,16 +131,24 @@ say connected 10
 
 screen_file "$work"
 
-# Outside an exercise a heard note sounds its key, and that sound comes back: once it has, the
-# room must fall silent rather than the echo sounding the key again and again.
+# Outside an exercise a heard note sounds its key, and that sound comes back (the first one after
+# start-up may wait for its rendering): then the room must fall silent for a whole second, where
+# an echo taken for a note would sound the key again every half second.
 say play 60
-sleep 1.5
-peak
-awk -v p="$reply" 'BEGIN { exit !(p > 0.01) }' || fail "middle C's key sound never reached the room"
+for _ in $(seq 20); do
+    sleep 0.25
+    peak
+    quiet "$reply" || break
+done
+! quiet "$reply" || fail "middle C's key sound never reached the room"
 log "middle C's key sound came back at a peak of $reply"
-sleep 1
-peak
-quiet "$reply" || fail "the echo of middle C kept sounding keys (peak $reply after 2.5 s)"
+for _ in $(seq 5); do
+    peak
+    sleep 1
+    peak
+    quiet "$reply" && break
+done
+quiet "$reply" || fail "the echo of middle C kept sounding keys (a peak of $reply in each second)"
 
 readonly COUNT_X=136 COUNT_Y=516
 click "$COUNT_X" "$COUNT_Y" && timeout 5 xdotool key --delay 20 ctrl+a 1
