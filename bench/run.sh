@@ -3,9 +3,11 @@
 # start-up beside a bare Qt Widgets window, answering latency, the key sounds, memory (with the
 # system's SoundFont, with FluidR3_GM fetched for the purpose, and with no sound device), the
 # idle cost, MIDI keys over JACK beside JACK's own delivery (bench/midi/run.sh), notes heard
-# through the microphone (bench/listen, on TimGM6mb's and FluidR3_GM's instruments) and the
-# browser page (bench/web/bench.mjs), with a history of 100,000 kept answers made by
-# bench/progress. Answers are measured kept and none kept in the same run, on both. The window runs on a private Xvfb; ALSA's default device is the
+# through the microphone (bench/listen, on TimGM6mb's and FluidR3_GM's instruments; and by the
+# real program over JACK, in its end-to-end test, whose sound device is JACK) and the browser
+# page (bench/web/bench.mjs), with a history of 100,000 kept answers made by bench/progress.
+# Answers are measured kept and none kept in the same run, on both. The window runs on a private
+# Xvfb; ALSA's default device is the
 # null device, which takes the sounds as fast as they come, so the sound figures are the
 # program's own.
 #
@@ -18,7 +20,7 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
-    melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes progress_bench >/dev/null
+    melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes progress_bench jack_player >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 
 . scripts/xvfb-lib.sh
@@ -37,6 +39,9 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 bash bench/midi/run.sh build/release >"$work/midi.txt" 2>"$work/midi-detail.txt"
 "$bin/listen/listen_bench" --summary /usr/share/sounds/sf2/TimGM6mb.sf2 \
     ${fluidr3:+"$fluidr3/FluidR3_GM.sf2"} >"$work/listen.txt"
+# The real program hearing piano notes over JACK, its own key sounds coming back (the test).
+mic_e2e=$(bash tests/listen/microphone_jack_e2e.sh build/release/src/melvanda \
+    build/release/tests/listen/jack_player 2>&1 | sed -n 's/.*to verdict on screen, median: //p')
 
 ok() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
 # field <file> <line pattern> <word after which the number stands>
@@ -83,6 +88,7 @@ $fluidr3_row
 $(bash bench/idle/idle.sh build/release/src/melvanda)
 $(cat "$work/midi.txt")
 $(cat "$work/listen.txt")
+| a piano note played into the microphone over JACK to its verdict on screen, median (ms) | ${mic_e2e:-not measured: the end-to-end test did not pass} | a wrong verdict shows after its 0.5 s key sound | |
 TABLE
 bash scripts/build-web.sh build/site >/dev/null
 heard_ms=$(grep -m1 'onset of the note to its answer' "$work/listen.txt" | cut -d'|' -f3 | sed -E 's/^ *([0-9.]+ \/ [0-9.]+).*/\1/')

@@ -25,8 +25,9 @@ packages=(
     # speech for the microphone tests and benchmark: sound that holds no note
     espeak-ng
     # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd), and a
-    # JACK server on its dummy driver for the MIDI tests and benchmark (no sound card needed)
-    jackd2 libasound2-plugins
+    # JACK server on its dummy driver for the MIDI and microphone tests and benchmarks (no sound
+    # card needed); the microphone test reads the answers the program kept with sqlite3
+    jackd2 libasound2-plugins sqlite3
     # redrawing the clef pictures (tools/make-clefs) and checking the desktop entry
     lilypond-fonts desktop-file-utils
     # building the Debian package (scripts/package.sh): dpkg-dev, binutils

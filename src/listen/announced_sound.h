@@ -19,9 +19,12 @@ class AnnouncedSound final : public SoundPlayer {
 
     void play(std::string_view name) override {
         if (const std::optional<int> note = midiKeyOfSoundName(name)) {
-            announce_(*note);
+            // Told when the sound starts, not before the player waits for its device or for the
+            // sound to be rendered: the listener counts the echo's time from then.
+            sound_->playStarting(name, [this, key = *note] { announce_(key); });
+        } else {
+            sound_->play(name);
         }
-        sound_->play(name);
     }
     // The sounds go to `sound` from now on.
     void setSound(SoundPlayer& sound) { sound_ = &sound; }

@@ -34,6 +34,30 @@ struct PcmCloser {
     }
 };
 
+// 16-bit mono at `rate`, read `periodFrames` at a time. A read returns as soon as one period is
+// in, so the buffer behind it adds no delay: it is many periods long, so that a capture thread
+// held up by a busy machine finds its sound still there rather than lost to an overrun (which
+// cuts into a note, or makes a held one sound as if struck again).
+int setUpCapture(snd_pcm_t* pcm, unsigned rate, unsigned periodFrames) {
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    snd_pcm_uframes_t period = periodFrames;
+    snd_pcm_uframes_t buffer = 32 * snd_pcm_uframes_t{periodFrames};
+    int dir = 0;
+    int err = 0;
+    if ((err = snd_pcm_hw_params_any(pcm, hw)) < 0 ||
+        (err = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1)) < 0 ||
+        (err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+        (err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16)) < 0 ||
+        (err = snd_pcm_hw_params_set_channels(pcm, hw, 1)) < 0 ||
+        (err = snd_pcm_hw_params_set_rate(pcm, hw, rate, 0)) < 0 ||
+        (err = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, &dir)) < 0 ||
+        (err = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer)) < 0) {
+        return err;
+    }
+    return snd_pcm_hw_params(pcm, hw);
+}
+
 }  // namespace
 
 struct AlsaMicrophone::Capture {
@@ -93,10 +117,7 @@ void AlsaMicrophone::Capture::run() {
     if (err < 0) {
         closer.pcm = nullptr;
         error = "cannot open " + quoted + " (" + snd_strerror(err) + ")";
-    } else if (const unsigned latency = 4 * 1000000ull * options.periodFrames / options.rate;
-               (err = snd_pcm_set_params(closer.pcm, SND_PCM_FORMAT_S16,
-                                         SND_PCM_ACCESS_RW_INTERLEAVED, 1, options.rate, 1,
-                                         latency)) < 0) {
+    } else if ((err = setUpCapture(closer.pcm, options.rate, options.periodFrames)) < 0) {
         error = "cannot set up " + quoted + " for 16-bit mono capture at " +
                 std::to_string(options.rate) + " Hz (" + snd_strerror(err) + ")";
     } else if (!capture(closer.pcm, error)) {

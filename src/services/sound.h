@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace melvanda {
@@ -10,6 +11,12 @@ class SoundPlayer {
   public:
     virtual ~SoundPlayer() = default;
     virtual void play(std::string_view name) = 0;
+    // The same, calling `starting` just before the sound goes out: after any wait for the device
+    // or for the sound to be made, which on a busy machine can be longer than the sound.
+    virtual void playStarting(std::string_view name, const std::function<void()>& starting) {
+        starting();
+        play(name);
+    }
 };
 
 // The do-nothing twin, for machines and tests without sound.

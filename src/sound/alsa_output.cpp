@@ -55,6 +55,13 @@ std::unique_ptr<AlsaOutput> AlsaOutput::open(const std::string& device, OutputFo
     // 100 ms of buffer; alsa-lib's plug layer converts rate and channels where needed.
     err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                              wanted.channels, wanted.rate, 1, 100000);
+    // Over a sound server whose periods are fixed at 48 kHz (ALSA's jack plugin), the plug layer
+    // finds no whole period at 44.1 kHz for that buffer: the server's own rate does, and the
+    // sounds are rendered at whatever rate the device settles on.
+    if (err < 0 && wanted.rate != 48000) {
+        err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                 wanted.channels, 48000, 1, 100000);
+    }
     if (err < 0) {
         error = "cannot set up ALSA device \"" + device + "\" for 16-bit " +
                 std::to_string(wanted.rate) + " Hz playback (" + snd_strerror(err) + ")";

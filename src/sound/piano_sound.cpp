@@ -375,6 +375,10 @@ bool PianoSound::renderInHelper(const std::vector<std::string>& names) {
 }
 
 void PianoSound::play(std::string_view name) {
+    playStarting(name, {});
+}
+
+void PianoSound::playStarting(std::string_view name, const std::function<void()>& starting) {
     const auto start = Clock::now();
     std::lock_guard playLock(playMutex_);
     PlayReport report;
@@ -451,6 +455,9 @@ void PianoSound::play(std::string_view name) {
     const AlsaOutput::Deadline deadline = Clock::now() + length + options_.playMargin;
     bool finished = false;
     bool ok = false;
+    if (starting) {
+        starting();
+    }
     {
         std::unique_lock lock(link->mutex);
         if (link->state == Link::State::Open && !link->clip) {

@@ -80,6 +80,7 @@ class PianoSound final : public SoundPlayer {
     PianoSound& operator=(const PianoSound&) = delete;
 
     void play(std::string_view name) override;
+    void playStarting(std::string_view name, const std::function<void()>& starting) override;
 
     // What the last play() did, for the benchmarks and tests.
     struct PlayReport {

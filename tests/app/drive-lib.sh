@@ -1,6 +1,7 @@
 # Shell functions and places for driving the real program under Xvfb as a user does; source it
 # after scripts/xvfb-lib.sh. The functions use the caller's variables $window (the main window's
-# id), $work (a scratch folder) and $program_pid (the program started in the caller's shell).
+# id), $work (a scratch folder) and $program_pid (the program started in the caller's shell), and
+# its function fail MESSAGE.
 
 # Places in the window's client area, in pixels (twips / 15), below the menu bar.
 readonly CLIENT_HEIGHT=547
@@ -59,3 +60,40 @@ CONF
     ) >"$work/program.log" 2>&1 &
     program_pid=$!
 }
+
+# The screen of an Xvfb started with "-fbdir DIR", read from the file it keeps there without a
+# screenshot: screen_file DIR, once the window is mapped at the screen's corner, sets what
+# pixel, counts, wrong_box and click need. XWD, 32 bits a pixel, blue green red in that order.
+screen_file() {
+    local height
+    fb=$1/Xvfb_screen0
+    height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
+    menu_bar=$((height - CLIENT_HEIGHT))
+    bytes_per_line=$(xwd_word 48)
+    pixels=$(($(xwd_word 0) + $(xwd_word 76) * 12))
+}
+xwd_word() { od -An -tu4 --endian=big -j "$1" -N 4 "$fb" | tr -d ' '; }
+# pixel X Y: "r,g,b" at client point (X, Y).
+pixel() {
+    od -An -tu1 -j $((pixels + (menu_bar + $2) * bytes_per_line + $1 * 4)) -N 3 "$fb" |
+        awk '{ print $3 "," $2 "," $1 }'
+}
+# fingerprint LEFT RIGHT: of the pixels from x LEFT to RIGHT at the height of the count boxes.
+fingerprint() {
+    od -An -v -tx1 -w"$bytes_per_line" -j $((pixels + (menu_bar + 494) * bytes_per_line)) \
+        -N $((39 * bytes_per_line)) "$fb" | cut -c $(($1 * 12 + 1))-$(($2 * 12)) | md5sum
+}
+counts() { fingerprint 566 721; } # the right and wrong count boxes
+wrong_box() { fingerprint 672 721; }
+# click X Y: at a client point. A move to where the pointer already is would wait for a motion
+# event that never comes.
+click() {
+    local at
+    at=$(timeout 5 xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+    if [ "$at" != "$1 $(($2 + menu_bar)) " ]; then
+        timeout 5 xdotool mousemove --sync "$1" $(($2 + menu_bar)) || fail "cannot move to $1,$2"
+    fi
+    timeout 5 xdotool click 1 || fail "cannot click at $1,$2"
+}
+# The id of the result box while it is open.
+result_box() { timeout 5 xdotool search --onlyvisible --name '^Resultat:$' 2>/dev/null | head -n 1; }

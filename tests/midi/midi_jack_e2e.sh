@@ -103,26 +103,8 @@ xvfb_start "$work" -nopn -fbdir "$work" || fail "no X server"
 start_capturing_sound "$program" "$data" "$work"
 
 window=$(melvanda_window "$program_pid") || fail "the program showed no window within 5 s"
-height=$(timeout 5 xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
-menu_bar=$((height - CLIENT_HEIGHT))
+screen_file "$work"
 
-# The screen, as Xvfb keeps it in a file: XWD, 32 bits a pixel, blue green red in that order.
-fb=$work/Xvfb_screen0
-word() { od -An -tu4 --endian=big -j "$1" -N 4 "$fb" | tr -d ' '; }
-bytes_per_line=$(word 48)
-pixels=$(($(word 0) + $(word 76) * 12))
-# pixel X Y: "r,g,b" at client point (X, Y).
-pixel() {
-    od -An -tu1 -j $((pixels + (menu_bar + $2) * bytes_per_line + $1 * 4)) -N 3 "$fb" |
-        awk '{ print $3 "," $2 "," $1 }'
-}
-# fingerprint LEFT RIGHT: of the pixels from x LEFT to RIGHT at the height of the count boxes.
-fingerprint() {
-    od -An -v -tx1 -w"$bytes_per_line" -j $((pixels + (menu_bar + 494) * bytes_per_line)) \
-        -N $((39 * bytes_per_line)) "$fb" | cut -c $(($1 * 12 + 1))-$(($2 * 12)) | md5sum
-}
-counts() { fingerprint 566 721; }  # the right and wrong count boxes
-wrong_box() { fingerprint 672 721; }
 # stable: waits until the count boxes have not changed for a while.
 stable() {
     local last='' now
@@ -134,18 +116,6 @@ stable() {
     done
     return 1
 }
-# click X Y: at a client point. The window is at the screen's corner; a move to where the pointer
-# already is would wait for a motion event that never comes.
-click() {
-    local at
-    at=$(timeout 5 xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
-    if [ "$at" != "$1 $(($2 + menu_bar)) " ]; then
-        timeout 5 xdotool mousemove --sync "$1" $(($2 + menu_bar)) || fail "cannot move to $1,$2"
-    fi
-    timeout 5 xdotool click 1 || fail "cannot click at $1,$2"
-}
-result_box() { timeout 5 xdotool search --onlyvisible --name '^Resultat:$' 2>/dev/null | head -n 1; }
-
 say connected early 5
 [ "${reply%% *}" = connected ] || fail "the program did not connect to the keyboard there at start"
 log "connected to \"early\" (there at start)"
