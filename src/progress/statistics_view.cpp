@@ -6,6 +6,7 @@
 
 #include "exercise/note_selection.h"
 #include "exercise/session.h"
+#include "staff/staff.h"
 
 namespace melvanda {
 
@@ -91,32 +92,9 @@ struct StaffGeometry {
     double y(int position) const { return top + (position - 1) * step; }
 };
 
-void drawSharp(Surface& s, double x, double y, double k) {
-    s.setDrawWidth(1);
-    s.line({x - 70 * k, y - 380 * k}, {x - 70 * k, y + 420 * k}, staffBlue);
-    s.line({x + 70 * k, y - 420 * k}, {x + 70 * k, y + 380 * k}, staffBlue);
-    s.setDrawWidth(2);
-    s.line({x - 120 * k, y + 240 * k}, {x + 120 * k, y + 160 * k}, staffBlue);
-    s.line({x - 120 * k, y - 160 * k}, {x + 120 * k, y - 240 * k}, staffBlue);
-}
-
-void drawFlat(Surface& s, double x, double y, double k) {
-    s.setDrawWidth(1);
-    s.line({x, y - 500 * k}, {x, y + 200 * k}, staffBlue);
-    s.line({x, y - 70 * k}, {x + 100 * k, y - 170 * k}, staffBlue);
-    for (const Point p : {Point{200, -200}, Point{300, -170}, Point{330, -90}, Point{300, -10},
-                          Point{200, 80}, Point{100, 130}, Point{0, 160}}) {
-        s.lineTo({x + p.x * k, y + p.y * k}, staffBlue);
-    }
-}
-
-void drawNatural(Surface& s, double x, double y, double k) {
-    s.setDrawWidth(1);
-    s.line({x - 90 * k, y - 380 * k}, {x - 90 * k, y + 190 * k}, staffBlue);
-    s.line({x + 90 * k, y - 190 * k}, {x + 90 * k, y + 380 * k}, staffBlue);
-    s.setDrawWidth(2);
-    s.line({x - 90 * k, y + 190 * k}, {x + 90 * k, y + 110 * k}, staffBlue);
-    s.line({x - 90 * k, y - 110 * k}, {x + 90 * k, y - 190 * k}, staffBlue);
+// The staff's own signs, at the statistics staff's scale.
+SignPen signPen(double k) {
+    return {k, 1, 2};
 }
 
 // The positions of the key signature's signs, in order, as the window's staff places them.
@@ -203,9 +181,9 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
             const double x = g.left + 300 + i * 330 * k;
             const double y = g.y(positions[static_cast<std::size_t>(i)]);
             if (key.kind == KeyKind::Sharps) {
-                drawSharp(s, x, y, k);
+                drawSharpSign(s, x, y, signPen(k));
             } else {
-                drawFlat(s, x, y, k);
+                drawFlatSign(s, x, y, signPen(k));
             }
         }
     }
@@ -220,11 +198,11 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
         s.setDrawWidth(2);
         s.circle({h.x, h.y}, 270 * k, h.stats ? ink : grey, 0.7);
         if (h.sign == DrawnSign::Sharp) {
-            drawSharp(s, h.x - 420 * k, h.y, k);
+            drawSharpSign(s, h.x - 420 * k, h.y, signPen(k));
         } else if (h.sign == DrawnSign::Flat) {
-            drawFlat(s, h.x - 640 * k, h.y, k);
+            drawFlatSign(s, h.x - 640 * k, h.y, signPen(k));
         } else if (h.sign == DrawnSign::Natural) {
-            drawNatural(s, h.x - 420 * k, h.y, k);
+            drawNaturalSign(s, h.x - 420 * k, h.y, signPen(k));
         }
     }
 }

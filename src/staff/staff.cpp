@@ -51,37 +51,48 @@ void Staff::Rita_Notrader_Förtecken(std::string_view keyText, Clef clef) {
     }
 }
 
+void drawFlatSign(Surface& s, double x, double y, const SignPen& pen) {
+    const double k = pen.scale;
+    s.setDrawWidth(pen.thin);
+    s.line({x, y - 500 * k}, {x, y + 200 * k}, staffColour);
+    s.line({x, y - 70 * k}, {x + 100 * k, y - 170 * k}, staffColour);
+    for (const Point p : {Point{200, -200}, Point{300, -170}, Point{330, -90}, Point{300, -10},
+                          Point{200, 80}, Point{100, 130}, Point{0, 160}}) {
+        s.lineTo({x + p.x * k, y + p.y * k}, staffColour);
+    }
+}
+
+void drawSharpSign(Surface& s, double x, double y, const SignPen& pen) {
+    const double k = pen.scale;
+    s.setDrawWidth(pen.thin);
+    s.line({x - 70 * k, y - 380 * k}, {x - 70 * k, y + 420 * k}, staffColour);
+    s.line({x + 70 * k, y - 420 * k}, {x + 70 * k, y + 380 * k}, staffColour);
+    s.setDrawWidth(pen.thick);
+    s.line({x - 120 * k, y + 240 * k}, {x + 120 * k, y + 160 * k}, staffColour);
+    s.line({x - 120 * k, y - 160 * k}, {x + 120 * k, y - 240 * k}, staffColour);
+}
+
+void drawNaturalSign(Surface& s, double x, double y, const SignPen& pen) {
+    const double k = pen.scale;
+    s.setDrawWidth(pen.thin);
+    s.line({x - 90 * k, y - 380 * k}, {x - 90 * k, y + 190 * k}, staffColour);
+    s.line({x + 90 * k, y - 190 * k}, {x + 90 * k, y + 380 * k}, staffColour);
+    s.setDrawWidth(pen.thick);
+    s.line({x - 90 * k, y + 190 * k}, {x + 90 * k, y + 110 * k}, staffColour);
+    s.line({x - 90 * k, y - 110 * k}, {x + 90 * k, y - 190 * k}, staffColour);
+}
+
 void Staff::Rita_b_Förtecken(double x, double y) {
-    window_.setDrawWidth(3);
-    window_.line({x, y - 500}, {x, y + 200}, staffColour);
-    window_.line({x, y - 70}, {x + 100, y - 170}, staffColour);
-    window_.lineTo({x + 200, y - 200}, staffColour);
-    window_.lineTo({x + 300, y - 170}, staffColour);
-    window_.lineTo({x + 330, y - 90}, staffColour);
-    window_.lineTo({x + 300, y - 10}, staffColour);
-    window_.lineTo({x + 200, y + 80}, staffColour);
-    window_.lineTo({x + 100, y + 130}, staffColour);
-    window_.lineTo({x, y + 160}, staffColour);
+    drawFlatSign(window_, x, y, {});
     window_.setDrawWidth(5);
 }
 
 void Staff::Rita_Kors_förtecken(double x, double y) {
-    window_.setDrawWidth(3);
-    window_.line({x - 70, y - 380}, {x - 70, y + 420}, staffColour);
-    window_.line({x + 70, y - 420}, {x + 70, y + 380}, staffColour);
-    window_.setDrawWidth(5);
-    window_.line({x - 120, y + 240}, {x + 120, y + 160}, staffColour);
-    window_.line({x - 120, y - 160}, {x + 120, y - 240}, staffColour);
+    drawSharpSign(window_, x, y, {});
 }
 
 void Staff::Rita_Återställningstecken(double x, double y) {
-    x += KeySignatureCount * KeySignatureSpacing + 150;
-    window_.setDrawWidth(3);
-    window_.line({x - 90, y - 380}, {x - 90, y + 190}, staffColour);
-    window_.line({x + 90, y - 190}, {x + 90, y + 380}, staffColour);
-    window_.setDrawWidth(5);
-    window_.line({x - 90, y + 190}, {x + 90, y + 110}, staffColour);
-    window_.line({x - 90, y - 110}, {x + 90, y - 190}, staffColour);
+    drawNaturalSign(window_, x + (KeySignatureCount * KeySignatureSpacing + 150), y, {});
 }
 
 void Staff::RitaEnNot(int position, int noteAccidental, int rangeSize) {

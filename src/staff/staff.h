@@ -14,6 +14,20 @@ namespace melvanda {
 
 class Surface;
 
+// How a sign is drawn: its strokes `scale` times the staff's own, the upright strokes (and all of
+// a flat) `thin` pixels wide, a sharp's and a natural's cross strokes `thick`.
+struct SignPen {
+    double scale = 1;
+    int thin = 3;
+    int thick = 5;
+};
+// The signs as the staff draws them, in its light blue; the statistics window draws the same
+// signs smaller. A flat's stem at x and its bowl around y; a sharp and a natural centred on
+// (x, y). The surface is left at the last width drawn with.
+void drawFlatSign(Surface& s, double x, double y, const SignPen& pen);
+void drawSharpSign(Surface& s, double x, double y, const SignPen& pen);
+void drawNaturalSign(Surface& s, double x, double y, const SignPen& pen);
+
 inline constexpr double staffY(int position) {
     return 1000.0 + (position - 1) * 200.0;
 }
