@@ -129,7 +129,21 @@ constexpr double TurnSemitones = 0.2;
 constexpr double OwnSoundLeadMs = 30;
 constexpr double OwnSoundMarginMs = 350;
 
-constexpr std::size_t TrackLimit = 64;
+// Talk. A voice that speaks on holds some of its vowels' pitches for up to 300 ms now and then,
+// smoothly enough for every test above. What gives it away is what came before: syllables, pitched
+// sounds of SyllableShortest hops or more that answered nothing and fell TalkDipDb below their
+// peak, as the consonants and pauses between syllables make them; the ring of a knock is one too.
+// A note played or sung answers, and a chorus's or a bow's swells dip less. Within TalkSeconds of
+// two syllables, a pitch must hold within TalkSpread for TalkHoldHops (400 ms) before it answers:
+// longer than a spoken vowel holds still, soon enough for a pupil who talks and then plays.
+constexpr int SyllableShortest = 8;
+constexpr std::size_t SyllableSmoothHops = 5;
+constexpr double TalkDipDb = 15;
+constexpr double TalkSeconds = 3;
+constexpr std::size_t TalkHoldHops = 100;
+constexpr double TalkSpread = 0.5;
+
+constexpr std::size_t TrackLimit = TalkHoldHops + 28;
 
 int roundedNote(double note) {
     return static_cast<int>(std::lround(note));
@@ -536,6 +550,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     peakSinceOnset_ = std::max(peakSinceOnset_, level);
     quietestSinceHeld_ = std::min(quietestSinceHeld_, level);
+    followSyllable();
 
     if (level < FloorDb) {
         noisyBurst(false, level);
@@ -585,6 +600,8 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         track_.erase(track_.begin());
     }
     track_.push_back(estimate.note);
+    ++syllableVoiced_;
+    syllableSum_ += estimate.note;
     lastTracked_ = analysed_;
     if (glidesNow()) {
         lastGlide_ = analysed_;
@@ -608,6 +625,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     const int note = roundedNote(track_.back());
     if (note == heldNote_ && !attackPending_) {
+        syllableAnswered_ = true;
         return;  // still ringing
     }
     // The same note struck again must hold longer: the onset of the next note of a slow
@@ -631,6 +649,9 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     if (voiceLike() && !holdsLikeVoice()) {
         return;
     }
+    if (talking() && !holdsThroughTalk()) {
+        return;
+    }
     const std::size_t n = levels_.size();
     if (peakSinceOnset_ - level > MaxDropDb ||
         levels_[(levelAt_ + n - SteadyHops - 1) % n] - level > MaxFallDb ||
@@ -638,6 +659,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         return;
     }
     heldNote_ = note;
+    syllableAnswered_ = true;
     quietestSinceHeld_ = level;
     heldSince_ = analysed_;
     attackPending_ = false;
@@ -648,6 +670,48 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         return;
     }
     heard.push_back(HeardNote{note, inputFrameOf(trackStart_), now});
+}
+
+void NoteDetector::followSyllable() {
+    // The level over 20 ms: a low voice's leaps between hops with its separate glottal pulses.
+    const std::size_t n = levels_.size();
+    double power = 0;
+    for (std::size_t hops = 1; hops <= SyllableSmoothHops; ++hops) {
+        power += std::pow(10.0, levels_[(levelAt_ + n - hops) % n] / 10);
+    }
+    const double level = 10 * std::log10(power / SyllableSmoothHops + 1e-20);
+    if (syllableVoiced_ == 0) {
+        syllablePeak_ = level;
+        return;
+    }
+    syllablePeak_ = std::max(syllablePeak_, level);
+    if (level > syllablePeak_ - TalkDipDb) {
+        return;
+    }
+    // The held note's own pitch, or a partial of it, coming and going as it dies is no syllable.
+    const int note = roundedNote(syllableSum_ / syllableVoiced_);
+    if (syllableVoiced_ >= SyllableShortest && !syllableAnswered_ &&
+        (heldNote_ < 0 || (note != heldNote_ && !partialInterval(heldNote_, note)))) {
+        syllableEnds_[0] = syllableEnds_[1];
+        syllableEnds_[1] = analysed_;
+    }
+    syllableVoiced_ = 0;
+    syllableSum_ = 0;
+    syllablePeak_ = level;
+    syllableAnswered_ = false;
+}
+
+bool NoteDetector::talking() const {
+    return syllableEnds_[0] >= 0 && double(analysed_ - syllableEnds_[0]) < TalkSeconds * rate_;
+}
+
+bool NoteDetector::holdsThroughTalk() const {
+    if (track_.size() < TalkHoldHops) {
+        return false;
+    }
+    const auto [low, high] =
+        std::minmax_element(track_.end() - static_cast<std::ptrdiff_t>(TalkHoldHops), track_.end());
+    return *high - *low <= TalkSpread && roundedNote(*low) == roundedNote(*high);
 }
 
 }  // namespace melvanda

@@ -9,6 +9,9 @@
 // does not answer again until it is struck again (a new rise in level). A pitch outside the
 // panel's keys (MIDI 36..85), one that never settles, and sound without a pitch (speech between
 // its vowels, claps, knocks, typing, noise) answer nothing.
+//
+// Speech holds a vowel's pitch now and then as long as a short note; right after talk (or the
+// rings of knocks), a pitch answers only once it has held some 400 ms.
 
 #include <cstdint>
 #include <span>
@@ -134,6 +137,19 @@ class NoteDetector {
         std::int64_t until;
     };
     std::vector<OwnSound> ownSounds_;
+
+    // Talk: pitched sounds that came and went without answering.
+    void followSyllable();
+    bool talking() const;
+    bool holdsThroughTalk() const;
+    // The sound since it last fell well below its peak: its voiced hops, the sum of their
+    // pitches, its peak level, and whether it answered or carried on the held note; and the
+    // analysed samples at which the last two such sounds that answered nothing ended.
+    int syllableVoiced_ = 0;
+    double syllableSum_ = 0;
+    double syllablePeak_ = -200;
+    bool syllableAnswered_ = false;
+    std::int64_t syllableEnds_[2] = {-1, -1};
 };
 
 }  // namespace melvanda

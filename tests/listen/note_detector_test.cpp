@@ -67,11 +67,12 @@ TEST_P(Detector, HearsEachNoteOnce) {
         while (recording.notes[j].note != heard[i].note) {
             ++j;
         }
-        // Latency is the benchmark's; here only that the answer belongs to its note.
+        // Latency is the benchmark's; here only that the answer belongs to its note (a note
+        // after sounds that answered nothing, such as those outside the keys, waits longer).
         const double ms =
             detector.millisecondsOf(heard[i].heardFrame - recording.notes[j].onsetFrame);
         EXPECT_GT(ms, 0) << heard[i].note;
-        EXPECT_LT(ms, 400) << heard[i].note;
+        EXPECT_LT(ms, 700) << heard[i].note;
     }
 }
 
@@ -92,13 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Sound that holds no note answers nothing.
 TEST(DetectorWithoutNotes, HearsNothing) {
     // Speech: a sentence or two of espeak-ng, whose vowels hold their pitch for moments; then
-    // phrases whose first vowel slides slowly after a consonant, or holds 120 ms after one.
+    // phrases whose first vowel slides slowly after a consonant, or holds 120 ms after one; then
+    // vowels that hold a pitch for 250 ms in the flow of talk, and a knock ringing after others.
     const struct {
         const char* kind;
         double seconds;
         std::uint32_t seed;
-    } sounds[] = {{"noise", 20, 3},  {"claps", 20, 3}, {"knocks", 20, 3},
-                  {"typing", 20, 3}, {"speech", 8, 3}, {"speech", 15, 7}};
+    } sounds[] = {{"noise", 20, 3}, {"claps", 20, 3},  {"knocks", 20, 3},  {"typing", 20, 3},
+                  {"speech", 8, 3}, {"speech", 15, 7}, {"speech", 20, 23}, {"knocks", 35, 23}};
     for (const auto& [kind, seconds, seed] : sounds) {
         const Recording recording = test::soundWithoutNotes(kind, 48000, seconds, seed);
         NoteDetector detector(recording.rate);
@@ -115,6 +117,24 @@ TEST(DetectorWithoutNotes, HearsNothing) {
     }
     NoteDetector detector(48000);
     EXPECT_EQ(notesOf(hear(glide, detector)), std::vector<int>{});
+}
+
+// A note played right after talk answers, later than in silence but well within a second.
+TEST(DetectorAfterTalk, StillHearsNotes) {
+    std::string error;
+    auto renderer = test::GmRenderer::load(SoundFont, 48000, error);
+    ASSERT_TRUE(renderer) << error;
+    Recording recording = test::soundWithoutNotes("speech", 48000, 6, 23);
+    renderer->play(recording, 0, 60, 80, 1.0, 0.3);
+    renderer->play(recording, 48, 67, 90, 1.0, 0.3);
+    renderer->rest(recording, 0.5);
+    NoteDetector detector(48000);
+    const std::vector<HeardNote> heard = hear(recording, detector);
+    ASSERT_EQ(notesOf(heard), std::vector<int>({60, 67}));
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_LT(detector.millisecondsOf(heard[i].heardFrame - recording.notes[i].onsetFrame), 700)
+            << heard[i].note;
+    }
 }
 
 // Synthetic held notes: a sung vowel (glottal pulses through two formants) scooped up into its
