@@ -2,7 +2,8 @@
 // SoundFont given, at three velocities, and on four other instruments over their compass, clean
 // and at 20 dB SNR: the notes right the first time, octave errors, extra and missed answers,
 // latency from the note's onset in the signal to the hop that commits it (plus one capture
-// period); false notes over five minutes of sound without notes; CPU per second of sound.
+// period); false notes over five minutes of sound without notes, and over ten times as much drawn
+// otherwise (seeds 300-309, which the detector was not tuned on); CPU per second of sound.
 //
 //   listen_bench [-v | --summary] [--seed N] SOUNDFONT...
 //
@@ -237,9 +238,26 @@ int main(int argc, char** argv) {
         falseNotes += static_cast<int>(heard.size());
         silentSeconds += seconds;
     }
+    // The same kinds drawn otherwise: other voices' pitches and speeds, other knocks.
+    int otherFalseNotes = 0;
+    double otherSeconds = 0;
+    for (std::uint32_t other = 300; other < 310; ++other) {
+        for (const auto& [kind, seconds] : kinds) {
+            const Recording recording = soundWithoutNotes(kind, Rate, seconds, other);
+            for (const HeardNote& h : hear(recording)) {
+                ++otherFalseNotes;
+                if (verbose) {
+                    std::printf("  %s seed %u: heard %d at %.2f s\n", kind, other, h.note,
+                                double(h.heardFrame) / recording.rate);
+                }
+            }
+            otherSeconds += double(recording.samples.size()) / Rate;
+        }
+    }
     const double cpu = 100.0 * cpuSeconds / audioSeconds;
     if (!summary) {
         std::printf("| all | %.0f | %d |\n", silentSeconds, falseNotes);
+        std::printf("| all, seeds 300-309 | %.0f | %d |\n", otherSeconds, otherFalseNotes);
         std::printf("\nCPU: %.3f %% of one core (%.2f s for %.0f s of sound at %u Hz)\n", cpu,
                     cpuSeconds, audioSeconds, Rate);
         return 0;
@@ -271,6 +289,11 @@ int main(int argc, char** argv) {
         "| microphone: false notes in %.0f s of speech, noise, claps, knocks, typing | %d | "
         "goal 0 | %s |\n",
         silentSeconds, falseNotes, met(falseNotes == 0));
+    std::printf(
+        "| microphone: false notes in %.0f s of other speech, noise, claps, knocks, typing (seeds "
+        "300-309, not tuned on) | %d "
+        "| goal 0 | %s |\n",
+        otherSeconds, otherFalseNotes, met(otherFalseNotes == 0 && otherSeconds > 0));
     const double low = median(all.latencyLow), high = median(all.latencyHigh);
     std::printf(
         "| microphone: onset to answer, median, MIDI < 48 / >= 48, with a %.1f ms capture "
