@@ -132,16 +132,26 @@ constexpr double OwnSoundMarginMs = 350;
 // Talk. A voice that speaks on holds some of its vowels' pitches for up to 300 ms now and then,
 // smoothly enough for every test above. What gives it away is what came before: syllables, pitched
 // sounds of SyllableShortest hops or more that answered nothing and fell TalkDipDb below their
-// peak, as the consonants and pauses between syllables make them; the ring of a knock is one too.
-// A note played or sung answers, and a chorus's or a bow's swells dip less. Within TalkSeconds of
-// two syllables, a pitch must hold within TalkSpread for TalkHoldHops (400 ms) before it answers:
-// longer than a spoken vowel holds still, soon enough for a pupil who talks and then plays.
+// peak (the level taken over SyllableSmoothHops), as the consonants and pauses between syllables
+// make them; the ring of a knock is one too. A note played or sung answers, and a chorus's or a
+// bow's swells dip less. Within TalkSeconds of two syllables, a pitch must hold within TalkSpread
+// for TalkHoldHops (400 ms) before it answers: longer than a spoken vowel holds still.
 constexpr int SyllableShortest = 8;
 constexpr std::size_t SyllableSmoothHops = 5;
 constexpr double TalkDipDb = 15;
 constexpr double TalkSeconds = 3;
 constexpr std::size_t TalkHoldHops = 100;
 constexpr double TalkSpread = 0.5;
+// ... or be struck: a piano's or a guitar's high notes die away before 400 ms are up. A struck
+// or plucked string peaks within StrikePeakSeconds of its onset and then only falls, by
+// StrikeFallDb or more, never rising StrikeRippleDb above its lowest since; such a note answers
+// once its pitch has held StrikeHoldHops (100 ms), unless its pitch wandered like a voice's just
+// before (a spoken vowel after a stop consonant can rise and fall like that).
+constexpr double StrikePeakSeconds = 0.06;
+constexpr double StrikeFallDb = 2;
+constexpr double StrikeRippleDb = 1.5;
+constexpr std::size_t StrikeHoldHops = 25;
+constexpr double StrikeUnsteady = 2;
 
 constexpr std::size_t TrackLimit = TalkHoldHops + 28;
 
@@ -550,7 +560,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     }
     peakSinceOnset_ = std::max(peakSinceOnset_, level);
     quietestSinceHeld_ = std::min(quietestSinceHeld_, level);
-    followSyllable();
+    followLevel(onset);
 
     if (level < FloorDb) {
         noisyBurst(false, level);
@@ -649,7 +659,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     if (voiceLike() && !holdsLikeVoice()) {
         return;
     }
-    if (talking() && !holdsThroughTalk()) {
+    if (talking() && !holdsThroughTalk() && !struck()) {
         return;
     }
     const std::size_t n = levels_.size();
@@ -672,14 +682,26 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     heard.push_back(HeardNote{note, inputFrameOf(trackStart_), now});
 }
 
-void NoteDetector::followSyllable() {
-    // The level over 20 ms: a low voice's leaps between hops with its separate glottal pulses.
+void NoteDetector::followLevel(bool onset) {
+    // Syllables and strikes are told by the level over 20 ms: a low voice's leaps between hops
+    // with its separate glottal pulses.
     const std::size_t n = levels_.size();
     double power = 0;
     for (std::size_t hops = 1; hops <= SyllableSmoothHops; ++hops) {
         power += std::pow(10.0, levels_[(levelAt_ + n - hops) % n] / 10);
     }
     const double level = 10 * std::log10(power / SyllableSmoothHops + 1e-20);
+    if (onset) {
+        strikePeak_ = strikeLow_ = level;
+        strikePeakAt_ = analysed_;
+        strikeRose_ = false;
+    } else if (level >= strikePeak_ && strikeLow_ == strikePeak_) {
+        strikePeak_ = strikeLow_ = level;  // still the attack
+        strikePeakAt_ = analysed_;
+    } else {
+        strikeLow_ = std::min(strikeLow_, level);
+        strikeRose_ = strikeRose_ || level > strikeLow_ + StrikeRippleDb;
+    }
     if (syllableVoiced_ == 0) {
         syllablePeak_ = level;
         return;
@@ -712,6 +734,13 @@ bool NoteDetector::holdsThroughTalk() const {
     const auto [low, high] =
         std::minmax_element(track_.end() - static_cast<std::ptrdiff_t>(TalkHoldHops), track_.end());
     return *high - *low <= TalkSpread && roundedNote(*low) == roundedNote(*high);
+}
+
+bool NoteDetector::struck() const {
+    return !strikeRose_ && double(strikePeakAt_ - onsetSample_) <= StrikePeakSeconds * rate_ &&
+           strikePeak_ - strikeLow_ >= StrikeFallDb &&
+           double(analysed_ - onsetSample_) >= StrikeHoldHops * double(hop_) &&
+           steadyOver(StrikeHoldHops, SteadySpread) && unsteadyVoiced_ < StrikeUnsteady;
 }
 
 }  // namespace melvanda

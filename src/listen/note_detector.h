@@ -11,7 +11,8 @@
 // its vowels, claps, knocks, typing, noise) answer nothing.
 //
 // Speech holds a vowel's pitch now and then as long as a short note; right after talk (or the
-// rings of knocks), a pitch answers only once it has held some 400 ms.
+// rings of knocks), a pitch answers only once it has held some 400 ms, or 100 ms if it was struck
+// or plucked.
 
 #include <cstdint>
 #include <span>
@@ -138,8 +139,8 @@ class NoteDetector {
     };
     std::vector<OwnSound> ownSounds_;
 
-    // Talk: pitched sounds that came and went without answering.
-    void followSyllable();
+    // Talk (pitched sounds that came and went without answering), and strikes.
+    void followLevel(bool onset);
     bool talking() const;
     bool holdsThroughTalk() const;
     // The sound since it last fell well below its peak: its voiced hops, the sum of their
@@ -150,6 +151,13 @@ class NoteDetector {
     double syllablePeak_ = -200;
     bool syllableAnswered_ = false;
     std::int64_t syllableEnds_[2] = {-1, -1};
+    // A strike: the level since the last onset, smoothed as the syllables' is: its peak within
+    // moments of the onset, its lowest since, and whether it has risen again.
+    bool struck() const;
+    double strikePeak_ = -200;
+    double strikeLow_ = -200;
+    std::int64_t strikePeakAt_ = 0;
+    bool strikeRose_ = true;
 };
 
 }  // namespace melvanda

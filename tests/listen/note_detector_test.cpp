@@ -119,21 +119,26 @@ TEST(DetectorWithoutNotes, HearsNothing) {
     EXPECT_EQ(notesOf(hear(glide, detector)), std::vector<int>{});
 }
 
-// A note played right after talk answers, later than in silence but well within a second.
+// A note played right after talk answers, later than in silence but within a second; a high
+// piano note, which dies away sooner than a held note must hold, soon after its strike.
 TEST(DetectorAfterTalk, StillHearsNotes) {
     std::string error;
     auto renderer = test::GmRenderer::load(SoundFont, 48000, error);
     ASSERT_TRUE(renderer) << error;
-    Recording recording = test::soundWithoutNotes("speech", 48000, 6, 23);
-    renderer->play(recording, 0, 60, 80, 1.0, 0.3);
-    renderer->play(recording, 48, 67, 90, 1.0, 0.3);
-    renderer->rest(recording, 0.5);
-    NoteDetector detector(48000);
-    const std::vector<HeardNote> heard = hear(recording, detector);
-    ASSERT_EQ(notesOf(heard), std::vector<int>({60, 67}));
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        EXPECT_LT(detector.millisecondsOf(heard[i].heardFrame - recording.notes[i].onsetFrame), 700)
-            << heard[i].note;
+    const struct {
+        int program, note;
+        double withinMs;
+    } played[] = {{0, 60, 700}, {48, 67, 700}, {0, 84, 250}};
+    for (const auto& p : played) {
+        Recording recording = test::soundWithoutNotes("speech", 48000, 6, 23);
+        renderer->play(recording, p.program, p.note, 90, 1.0, 0.3);
+        renderer->rest(recording, 0.5);
+        NoteDetector detector(48000);
+        const std::vector<HeardNote> heard = hear(recording, detector);
+        ASSERT_EQ(notesOf(heard), std::vector<int>{p.note});
+        EXPECT_LT(detector.millisecondsOf(heard[0].heardFrame - recording.notes[0].onsetFrame),
+                  p.withinMs)
+            << p.note;
     }
 }
 
