@@ -22,8 +22,9 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base libxtst-dev
-    # speech for the microphone tests and benchmark: sound that holds no note
-    espeak-ng
+    # speech for the microphone tests and benchmark: sound that holds no note (flite's voices,
+    # three of them pieced together from recordings of people, only for the benchmark)
+    espeak-ng flite
     # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd), and a
     # JACK server on its dummy driver for the MIDI and microphone tests and benchmarks (no sound
     # card needed); the microphone test reads the answers the program kept with sqlite3

@@ -2,8 +2,9 @@
 // SoundFont given, at three velocities, and on four other instruments over their compass, clean
 // and at 20 dB SNR: the notes right the first time, octave errors, extra and missed answers,
 // latency from the note's onset in the signal to the hop that commits it (plus one capture
-// period); false notes over five minutes of sound without notes, and over ten times as much drawn
-// otherwise (seeds 300-309, which the detector was not tuned on); CPU per second of sound.
+// period); false notes over five minutes of sound without notes, over ten times as much drawn
+// otherwise (seeds 300-309, which the detector was not tuned on), and in another synthesiser's
+// speech; CPU per second of sound.
 //
 //   listen_bench [-v | --summary] [--seed N] SOUNDFONT...
 //
@@ -254,9 +255,23 @@ int main(int argc, char** argv) {
             otherSeconds += double(recording.samples.size()) / Rate;
         }
     }
+    // Another synthesiser's speech, three of its voices from recordings of people.
+    int fliteFalseNotes = 0;
+    const Recording flite = soundWithoutNotes("flite", Rate, 330, 0);
+    for (const HeardNote& h : hear(flite)) {
+        ++fliteFalseNotes;
+        if (verbose) {
+            std::printf("  flite: heard %d at %.2f s\n", h.note, double(h.heardFrame) / Rate);
+        }
+    }
+    const double fliteSeconds = double(flite.samples.size()) / Rate;
+    if (flite.samples.empty()) {
+        std::fprintf(stderr, "listen_bench: no flite speech (flite missing?)\n");
+    }
     const double cpu = 100.0 * cpuSeconds / audioSeconds;
     if (!summary) {
         std::printf("| all | %.0f | %d |\n", silentSeconds, falseNotes);
+        std::printf("| flite's speech | %.0f | %d |\n", fliteSeconds, fliteFalseNotes);
         std::printf("| all, seeds 300-309 | %.0f | %d |\n", otherSeconds, otherFalseNotes);
         std::printf("\nCPU: %.3f %% of one core (%.2f s for %.0f s of sound at %u Hz)\n", cpu,
                     cpuSeconds, audioSeconds, Rate);
@@ -294,6 +309,10 @@ int main(int argc, char** argv) {
         "300-309, not tuned on) | %d "
         "| goal 0 | %s |\n",
         otherSeconds, otherFalseNotes, met(otherFalseNotes == 0 && otherSeconds > 0));
+    std::printf(
+        "| microphone: false notes in %.0f s of flite's speech (another synthesiser; three of "
+        "its five voices pieced together from recordings of people) | %d | goal 0 | %s |\n",
+        fliteSeconds, fliteFalseNotes, met(fliteFalseNotes == 0 && fliteSeconds > 0));
     const double low = median(all.latencyLow), high = median(all.latencyHigh);
     std::printf(
         "| microphone: onset to answer, median, MIDI < 48 / >= 48, with a %.1f ms capture "

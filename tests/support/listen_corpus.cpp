@@ -202,12 +202,52 @@ Recording speech(unsigned rate, double seconds, std::uint32_t seed) {
     return result;
 }
 
+// A teacher's words in flite's voices: a diphone voice at 8 and 16 kHz, and three voices pieced
+// together from recordings of people, whose vowels hold their pitch less evenly than espeak-ng's.
+Recording fliteSpeech(unsigned rate, double seconds) {
+    static const char* const text =
+        "Good morning everyone. Today we are going to practise reading notes on the treble staff. "
+        "Look at the note, find it on the keyboard, and play it as quickly as you can. Do not "
+        "worry if you make a mistake. Is that a C or a D? I think it is a G, but maybe not. Let "
+        "me think for a moment. Yes! No, wait, perhaps it is an E. Okay, let us take it again "
+        "from the beginning, a little slower this time. Once upon a time there was a little girl "
+        "who practised the piano every morning before school. Her teacher said that reading "
+        "music is like reading a book: at first you spell every letter, and later you see whole "
+        "words at a glance. The quick brown fox jumps over the lazy dog, and then it sings a long "
+        "song to itself. How many sharps are there in the key of A major? Three: F sharp, C sharp "
+        "and G sharp. Very good. Now the bass clef. The lines are G, B, D, F and A. Remember: good "
+        "boys do fine always. Well done, that was much better than yesterday. Shall we try the "
+        "large range now, or do you want a short break first?";
+    static const std::array<const char*, 5> voices{"kal", "awb", "rms", "slt", "kal16"};
+    Recording result;
+    result.rate = rate;
+    const std::filesystem::path wav = std::filesystem::temp_directory_path() /
+                                      ("melvanda-flite-" + std::to_string(getpid()) + ".wav");
+    for (std::size_t i = 0; result.samples.size() < seconds * rate; ++i) {
+        const std::string command = "flite -voice " + std::string(voices[i % voices.size()]) +
+                                    " -t '" + text + "' -o '" + wav.string() + "' 2>/dev/null";
+        Recording part;
+        if (std::system(command.c_str()) != 0 || (part = readWav(wav, rate)).samples.empty()) {
+            std::filesystem::remove(wav);
+            return Recording{rate, {}, {}};
+        }
+        result.samples.insert(result.samples.end(), part.samples.begin(), part.samples.end());
+        result.samples.resize(result.samples.size() + rate / 4, 0.0f);
+    }
+    std::filesystem::remove(wav);
+    result.samples.resize(static_cast<std::size_t>(seconds * rate));
+    return result;
+}
+
 }  // namespace
 
 Recording soundWithoutNotes(const std::string& kind, unsigned rate, double seconds,
                             std::uint32_t seed) {
     if (kind == "speech") {
         return speech(rate, seconds, seed);
+    }
+    if (kind == "flite") {
+        return fliteSpeech(rate, seconds);
     }
     Recording result;
     result.rate = rate;

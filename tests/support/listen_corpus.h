@@ -59,7 +59,8 @@ double signalRms(const std::vector<float>& samples, unsigned rate);
 void addNoise(Recording& recording, double snrDb, std::uint32_t seed);
 
 // Sound without a note, `seconds` long: "speech" (espeak-ng, several voices; empty when it is
-// not installed), "noise" (white and pink bursts), "claps", "knocks", "typing".
+// not installed), "flite" (a teacher's words in flite's five voices, the same whatever the seed;
+// empty without flite), "noise" (white and pink bursts), "claps", "knocks", "typing".
 Recording soundWithoutNotes(const std::string& kind, unsigned rate, double seconds,
                             std::uint32_t seed);
 
