@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "sound/clip.h"
@@ -162,7 +163,31 @@ Recording readWav(const std::filesystem::path& path, unsigned rate) {
     return result;
 }
 
-// espeak-ng's voices over a few languages, pitches and speeds, until `seconds` are filled.
+// Utterances said one after another with a pause of 0.25 s, until `seconds` are filled: the
+// shell command that says the `i`th into a WAV file. Empty when a command fails.
+Recording spoken(unsigned rate, double seconds, const char* name,
+                 const std::function<std::string(std::size_t, const std::string&)>& command) {
+    Recording result;
+    result.rate = rate;
+    const std::filesystem::path wav =
+        std::filesystem::temp_directory_path() /
+        ("melvanda-" + std::string(name) + "-" + std::to_string(getpid()) + ".wav");
+    for (std::size_t i = 0; result.samples.size() < seconds * rate; ++i) {
+        Recording part;
+        if (std::system((command(i, wav.string()) + " 2>/dev/null").c_str()) != 0 ||
+            (part = readWav(wav, rate)).samples.empty()) {
+            std::filesystem::remove(wav);
+            return Recording{rate, {}, {}};
+        }
+        result.samples.insert(result.samples.end(), part.samples.begin(), part.samples.end());
+        result.samples.resize(result.samples.size() + rate / 4, 0.0f);
+    }
+    std::filesystem::remove(wav);
+    result.samples.resize(static_cast<std::size_t>(seconds * rate));
+    return result;
+}
+
+// espeak-ng's voices over a few languages, pitches and speeds.
 Recording speech(unsigned rate, double seconds, std::uint32_t seed) {
     static const std::array<const char*, 6> texts{
         "Nu ska vi öva notläsning. Titta på noten och spela den på pianot, så snabbt du kan.",
@@ -176,30 +201,13 @@ Recording speech(unsigned rate, double seconds, std::uint32_t seed) {
     static const std::array<const char*, 6> voices{"sv+m3",    "en+f2", "sv+f4",
                                                    "en-us+m1", "de+f3", "sv+m7"};
     std::mt19937 random(seed);
-    Recording result;
-    result.rate = rate;
-    const std::filesystem::path wav = std::filesystem::temp_directory_path() /
-                                      ("melvanda-speech-" + std::to_string(getpid()) + ".wav");
-    for (std::size_t i = 0; result.samples.size() < seconds * rate; ++i) {
+    return spoken(rate, seconds, "speech", [&](std::size_t i, const std::string& wav) {
         const int pitch = std::uniform_int_distribution<int>(10, 90)(random);
         const int speed = std::uniform_int_distribution<int>(120, 200)(random);
-        const std::string command = "espeak-ng -w '" + wav.string() + "' -v " +
-                                    voices[i % voices.size()] + " -p " + std::to_string(pitch) +
-                                    " -s " + std::to_string(speed) + " '" +
-                                    texts[(i * 5 + 1) % texts.size()] + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0) {
-            return Recording{rate, {}, {}};
-        }
-        Recording part = readWav(wav, rate);
-        if (part.samples.empty()) {
-            return Recording{rate, {}, {}};
-        }
-        result.samples.insert(result.samples.end(), part.samples.begin(), part.samples.end());
-        result.samples.resize(result.samples.size() + rate / 4, 0.0f);
-    }
-    std::filesystem::remove(wav);
-    result.samples.resize(static_cast<std::size_t>(seconds * rate));
-    return result;
+        return "espeak-ng -w '" + wav + "' -v " + voices[i % voices.size()] + " -p " +
+               std::to_string(pitch) + " -s " + std::to_string(speed) + " '" +
+               texts[(i * 5 + 1) % texts.size()] + "'";
+    });
 }
 
 // A teacher's words in flite's voices: a diphone voice at 8 and 16 kHz, and three voices pieced
@@ -219,24 +227,10 @@ Recording fliteSpeech(unsigned rate, double seconds) {
         "boys do fine always. Well done, that was much better than yesterday. Shall we try the "
         "large range now, or do you want a short break first?";
     static const std::array<const char*, 5> voices{"kal", "awb", "rms", "slt", "kal16"};
-    Recording result;
-    result.rate = rate;
-    const std::filesystem::path wav = std::filesystem::temp_directory_path() /
-                                      ("melvanda-flite-" + std::to_string(getpid()) + ".wav");
-    for (std::size_t i = 0; result.samples.size() < seconds * rate; ++i) {
-        const std::string command = "flite -voice " + std::string(voices[i % voices.size()]) +
-                                    " -t '" + text + "' -o '" + wav.string() + "' 2>/dev/null";
-        Recording part;
-        if (std::system(command.c_str()) != 0 || (part = readWav(wav, rate)).samples.empty()) {
-            std::filesystem::remove(wav);
-            return Recording{rate, {}, {}};
-        }
-        result.samples.insert(result.samples.end(), part.samples.begin(), part.samples.end());
-        result.samples.resize(result.samples.size() + rate / 4, 0.0f);
-    }
-    std::filesystem::remove(wav);
-    result.samples.resize(static_cast<std::size_t>(seconds * rate));
-    return result;
+    return spoken(rate, seconds, "flite", [&](std::size_t i, const std::string& wav) {
+        return "flite -voice " + std::string(voices[i % voices.size()]) + " -t '" + text +
+               "' -o '" + wav + "'";
+    });
 }
 
 }  // namespace
