@@ -97,3 +97,58 @@ click() {
 }
 # The id of the result box while it is open.
 result_box() { timeout 5 xdotool search --onlyvisible --name '^Resultat:$' 2>/dev/null | head -n 1; }
+
+# For the tests over a private JACK server (source scripts/jack-lib.sh first), named $e2e_name in
+# their messages: jack_e2e_prepare makes $work and, at exit, ends the program ($program_pid), the
+# helper, the X server and jackd and removes $work; and it defines fail MESSAGE, which prints the
+# logs in $work named in $e2e_logs, and whether the X server had ended, and exits 1.
+jack_e2e_prepare() {
+    work=$(mktemp -d)
+    program_pid=
+    helper_pid=
+    trap jack_e2e_stop EXIT
+    # Defined here, so that the other tests keep their own.
+    fail() {
+        echo "$e2e_name: FAIL: $*" >&2
+        if [ -n "${xvfb_pid:-}" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "$e2e_name: the X server ($DISPLAY) had ended" >&2
+        fi
+        for f in $e2e_logs; do
+            if [ -s "$work/$f" ]; then
+                echo "--- $f ---" >&2
+                cat "$work/$f" >&2
+            fi
+        done
+        exit 1
+    }
+}
+jack_e2e_stop() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null
+    fi
+    exec 3>&- 4<&-
+    if [ -n "$helper_pid" ]; then
+        kill "$helper_pid" 2>/dev/null
+        wait "$helper_pid" 2>/dev/null
+    fi
+    xvfb_stop
+    jackd_stop
+    rm -rf "$work"
+}
+# jack_e2e_helper NAME COMMAND...: starts the test's JACK client, which takes commands on
+# descriptor 3 and answers on 4, its errors in $work/NAME.log. say COMMAND... sets reply to its
+# answer, waiting at most $helper_wait seconds.
+jack_e2e_helper() {
+    helper_name=$1
+    shift
+    mkfifo "$work/$helper_name.in" "$work/$helper_name.out"
+    "$@" <"$work/$helper_name.in" >"$work/$helper_name.out" 2>"$work/$helper_name.log" &
+    helper_pid=$!
+    exec 3>"$work/$helper_name.in" 4<"$work/$helper_name.out"
+}
+say() {
+    echo "$*" >&3
+    read -r -t "$helper_wait" reply <&4 || fail "no answer from $helper_name to: $*"
+    case $reply in error*) fail "$helper_name: $reply (to: $*)" ;; esac
+}

@@ -50,50 +50,14 @@ compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_jack.so" >/dev/null ||
 
 jack_private_shm "${BASH_SOURCE[0]}" "$@" || skip "cannot make a private /dev/shm"
 
-work=$(mktemp -d)
-program_pid=
-player_pid=
-
-stop() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill "$program_pid" 2>/dev/null
-        wait "$program_pid" 2>/dev/null
-    fi
-    exec 3>&- 4<&-
-    if [ -n "$player_pid" ]; then
-        kill "$player_pid" 2>/dev/null
-        wait "$player_pid" 2>/dev/null
-    fi
-    xvfb_stop
-    jackd_stop
-    rm -rf "$work"
-}
-trap stop EXIT
-
-fail() {
-    echo "microphone_jack_e2e: FAIL: $*" >&2
-    for f in latency program.log player.log xvfb.log jackd.log; do
-        if [ -s "$work/$f" ]; then
-            echo "--- $f ---" >&2
-            cat "$work/$f" >&2
-        fi
-    done
-    exit 1
-}
+e2e_name=microphone_jack_e2e
+e2e_logs="latency program.log jack_player.log xvfb.log jackd.log"
+jack_e2e_prepare
 
 jackd_start "$work" 256 || fail "no JACK server"
 
-# The player: commands go in on descriptor 3, answers come back on 4.
-mkfifo "$work/player.in" "$work/player.out"
-"$player" player "$soundfont" <"$work/player.in" >"$work/player.out" 2>"$work/player.log" &
-player_pid=$!
-exec 3>"$work/player.in" 4<"$work/player.out"
-# say COMMAND...: sets reply to the player's answer.
-say() {
-    echo "$*" >&3
-    read -r -t 15 reply <&4 || fail "no answer from jack_player to: $*"
-    case $reply in error*) fail "jack_player: $reply (to: $*)" ;; esac
-}
+helper_wait=15
+jack_e2e_helper jack_player "$player" player "$soundfont"
 # The room is silent (nothing came back from the program) when the player heard nothing.
 peak() {
     say peak

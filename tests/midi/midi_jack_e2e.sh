@@ -48,53 +48,14 @@ done
 
 jack_private_shm "${BASH_SOURCE[0]}" "$@" || skip "cannot make a private /dev/shm"
 
-work=$(mktemp -d)
-program_pid=
-keys_pid=
-
-stop() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill "$program_pid" 2>/dev/null
-        wait "$program_pid" 2>/dev/null
-    fi
-    exec 3>&- 4<&-
-    if [ -n "$keys_pid" ]; then
-        kill "$keys_pid" 2>/dev/null
-        wait "$keys_pid" 2>/dev/null
-    fi
-    xvfb_stop
-    jackd_stop
-    rm -rf "$work"
-}
-trap stop EXIT
-
-fail() {
-    echo "midi_jack_e2e: FAIL: $*" >&2
-    if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        echo "midi_jack_e2e: the X server ($DISPLAY) had ended" >&2
-    fi
-    for f in program.log jackd.log keys.log xvfb.log display; do
-        if [ -s "$work/$f" ]; then
-            echo "--- $f ---" >&2
-            cat "$work/$f" >&2
-        fi
-    done
-    exit 1
-}
+e2e_name=midi_jack_e2e
+e2e_logs="program.log jackd.log jack_keys.log xvfb.log display"
+jack_e2e_prepare
 
 jackd_start "$work" 256 || fail "no JACK server"
 
-# The keyboards: commands go in on descriptor 3, answers come back on 4.
-mkfifo "$work/keys.in" "$work/keys.out"
-"$keys" keys <"$work/keys.in" >"$work/keys.out" 2>"$work/keys.log" &
-keys_pid=$!
-exec 3>"$work/keys.in" 4<"$work/keys.out"
-# say COMMAND...: sets reply to the keyboard's answer.
-say() {
-    echo "$*" >&3
-    read -r -t 10 reply <&4 || fail "no answer from jack_keys to: $*"
-    case $reply in error*) fail "jack_keys: $reply (to: $*)" ;; esac
-}
+helper_wait=10
+jack_e2e_helper jack_keys "$keys" keys
 say port early
 
 # -nopn: a display number where a server that is just ending still holds one of the sockets is
