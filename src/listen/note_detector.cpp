@@ -153,7 +153,8 @@ constexpr double StrikeRippleDb = 1.5;
 constexpr std::size_t StrikeHoldHops = 25;
 constexpr double StrikeUnsteady = 2;
 
-constexpr std::size_t TrackLimit = TalkHoldHops + 28;
+// Estimates kept: enough for the longest hold asked for (TalkHoldHops), and a little before it.
+constexpr std::size_t TrackLimit = 128;
 
 int roundedNote(double note) {
     return static_cast<int>(std::lround(note));
