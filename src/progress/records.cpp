@@ -37,10 +37,7 @@ const std::array<std::string, SoundNameEntries>& soundNames() {
 }  // namespace
 
 std::string_view rangeName(int range) {
-    static constexpr std::array<std::string_view, 4> names{
-        "Diskant, Litet omfång (E - F)", "Bas, Litet omfång (G - A)",
-        "Diskant, Stort omfång (A - C)", "Bas, Stort omfång (C - E)"};
-    return range >= 0 && range < 4 ? names[static_cast<std::size_t>(range)] : "?";
+    return range >= 0 && range < 4 ? RangeCaptions[static_cast<std::size_t>(range)] : "?";
 }
 
 std::string_view KeySetting::shownText() const {

@@ -8,10 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <utility>
 
-#include "progress/csv.h"
 
 namespace melvanda {
 
@@ -532,23 +530,6 @@ void SqliteStore::run() {
     }
     closeDatabase();
     idle_.notify_all();
-}
-
-bool writeCsvFile(const ProgressStore& store, const std::string& path, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = std::strerror(errno);
-        return false;
-    }
-    writeCsv(store, [&](std::string_view piece) {
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    });
-    out.close();
-    if (!out) {
-        error = "could not write all of it";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace melvanda

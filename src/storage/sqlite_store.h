@@ -90,7 +90,4 @@ class SqliteStore : public ProgressStore {
     std::thread thread_;
 };
 
-// Writes the CSV export of `store` to `path`; false with the reason in `error` when it cannot.
-bool writeCsvFile(const ProgressStore& store, const std::string& path, std::string& error);
-
 }  // namespace melvanda

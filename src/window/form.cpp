@@ -1,6 +1,7 @@
 #include "window/form.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "exercise/answer.h"
 #include "progress/recorder.h"
@@ -11,8 +12,13 @@
 namespace melvanda {
 
 namespace {
-// Every key sound lasts half a second.
-constexpr std::chrono::milliseconds KeySoundLength{500};
+
+bool isAnswer(const Event& event) {
+    return std::holds_alternative<event::Press>(event) ||
+           std::holds_alternative<event::MidiKey>(event) ||
+           std::holds_alternative<event::HeardNote>(event);
+}
+
 }  // namespace
 
 Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
@@ -21,252 +27,277 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
       boxes_(ports.messages),
       recorder_(ports.recorder),
       window_(window),
-      announced_(ports.sound,
-                 [this](int note) {
-                     if (listening_ && microphone_ != nullptr) {
-                         microphone_->ownSound(note, KeySoundLength);
-                     }
-                 }),
+      announced_(ports.sound),
       staff_(window),
       panel_(picture2),
-      session_(
-          window, staff_,
-          ExercisePorts{ports.random, ports.clock, announced_, ports.pump,
-                        static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
-          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
+      session_(window, staff_,
+               ExercisePorts{ports.random, ports.clock, static_cast<SoundPlayer&>(*this),
+                             static_cast<MessageBoxService&>(*this), ports.pictures,
+                             ports.recorder},
+               static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.checkable()) {
+                checks_.emplace_back(item.toggle, item.checked);
+            }
+        }
+    }
+}
 
 void Form::Form_Load() {
     running_ = true;
+    ++steps_;
     ReleaseDate = MELVANDA_RELEASE_DATE;
     staff_.NoteX = 7000;
     skin_.showWindow();
     window_.setDrawWidth(5);
     window_.setPicture(nullptr);
-    run({Kind::RangePick, 2});
-    run({Kind::DisplayPick, 2});
+    Option1_Click(2);
+    optVisa_Click(2);
     skin_.fillKeyList(KeyEntries, KeyEntries[0]);
     skin_.focusStartButton();
-    // Whatever came meanwhile has its turn now.
+    settle();
+}
+
+void Form::handle(Event event) {
+    if (ended_ || (boxOpen_ && isAnswer(event))) {
+        return;
+    }
+    if (auto* command = std::get_if<event::Command>(&event)) {
+        // The name may be the page's, gone once this call returns: the table's own is kept.
+        const ControlSpec* control = findControl(command->name);
+        const MenuItemSpec* item = control ? nullptr : findMenuItem(command->name);
+        if (control == nullptr && item == nullptr) {
+            return;
+        }
+        command->name = control ? control->name : item->name;
+    }
+    queue_.push_back(std::move(event));
     drain();
 }
 
-void Form::Command1_Click() {
-    post({Kind::Start});
-}
-
-void Form::cboTonart_Click() {
-    post({Kind::KeyPick});
-}
-
-void Form::Option1_Click(int index) {
-    post({Kind::RangePick, index});
-}
-
-void Form::optVisa_Click(int index) {
-    post({Kind::DisplayPick, index});
-}
-
-void Form::Picture2_MouseDown(int, int, double x, double y, AnswerSource source) {
-    post({Kind::Press, 0, x, y, source});
-}
-
-void Form::Picture2_MidiNoteOn(int note) {
-    post({Kind::MidiKey, note, 0, 0, AnswerSource::Midi});
-}
-
-void Form::Picture2_HeardNote(int note) {
-    post({Kind::HeardNote, note, 0, 0, AnswerSource::Microphone});
-}
-
-void Form::mnuStatistik_Click() {
-    post({Kind::Statistics});
-}
-
-void Form::mnuExportera_Click() {
-    post({Kind::Export});
-}
-
-void Form::mnuRadera_Click() {
-    post({Kind::Clear});
-}
-
-void Form::mnuLyssna_Click() {
-    post({Kind::Listen});
-}
-
-void Form::mnuAllaOktaver_Click() {
-    post({Kind::AllOctaves});
-}
-
-void Form::mnuSvåraToner_Click() {
-    post({Kind::HardNotes});
-}
-
-void Form::setRecorder(ProgressRecorder* recorder) {
-    recorder_ = recorder;
-    session_.setRecorder(recorder);
-    skin_.showMenuCheck("mnuSvåraToner", recorder != nullptr && recorder->hardNotes());
-}
-
-void Form::mnuAvsluta_Click() {
-    post({Kind::Quit});
-}
-
-void Form::mnuInformation_Click() {
-    post({Kind::Information});
-}
-
-void Form::mnuOm_Click() {
-    post({Kind::About});
-}
-
-void Form::holdBack(int event) {
-    post({Kind::Replay, event});
-}
-
-void Form::post(const Action& action) {
-    if (ended_ || (boxOpen_ && action.isAnswer())) {
+void Form::drain() {
+    // An action whose steps all finish before it returns ends inside run(): the loop here takes
+    // the next, rather than a call further down, so that a long queue never deepens the stack.
+    if (draining_) {
         return;
     }
-    if (replaying_) {
-        startedByReplay_.push_back(action);
-        return;
+    draining_ = true;
+    while (!running_ && !ended_ && !queue_.empty()) {
+        const Event next = std::move(queue_.front());
+        queue_.erase(queue_.begin());
+        running_ = true;
+        ++steps_;
+        run(next);
+        settle();
     }
-    queue_.push_back(action);
-    if (!running_) {
+    draining_ = false;
+}
+
+void Form::settle() {
+    if (--steps_ == 0) {
+        running_ = false;
         drain();
     }
 }
 
-void Form::drain() {
-    running_ = true;
-    while (!queue_.empty()) {
-        const Action next = queue_.front();
-        queue_.erase(queue_.begin());
-        run(next);
-    }
-    running_ = false;
-}
-
-void Form::run(const Action& action) {
-    switch (action.kind) {
-        case Kind::Start:
-            session_.start(skin_.noteCountText());
-            break;
-        case Kind::KeyPick:
-            session_.keyPicked();
-            break;
-        case Kind::RangePick:
-            session_.rangePicked(action.number);
-            break;
-        case Kind::DisplayPick:
-            panel_.draw(static_cast<DisplayMode>(skin_.controls().displayMode));
-            break;
-        case Kind::Press: {
-            const Point at = skin_.panelPoint(action.x, action.y);
-            answer(panel_.keyAt(at.x, at.y), action.source);
-            break;
+void Form::await(const std::function<void(Then done)>& start, Then then) {
+    ++steps_;
+    start([this, then = std::move(then)] {
+        if (then) {
+            then();
         }
-        case Kind::HeardNote:
-            answerHeardNote(action.number);
-            break;
-        case Kind::MidiKey:
-            // Outside an exercise a key the panel does not have has no sound to play.
-            if (isPanelMidiKey(action.number) || state().ExerciseRunning != 0) {
-                answer(keyOfMidiNote(action.number), action.source);
-            }
-            break;
-        case Kind::Information:
-            show(ProgramTitle, InstructionText, Icon::None);
-            break;
-        case Kind::About:
-            show(AboutTitle,
-                 aboutText(MELVANDA_VERSION_MAJOR, MELVANDA_VERSION_MINOR, MELVANDA_VERSION_PATCH,
-                           ReleaseDate),
-                 Icon::Information);
-            break;
-        case Kind::Statistics:
-            if (recorder_ != nullptr) {
-                const ControlState controls = skin_.controls();
-                boxOpens();
-                skin_.showStatistics(recorder_->store(), controls.range, controls.keyText);
-                boxOpen_ = false;
-            }
-            break;
-        case Kind::Export:
-            if (recorder_ != nullptr) {
-                boxOpens();
-                const std::string failure = skin_.exportResults(recorder_->store());
-                boxOpen_ = false;
-                if (!failure.empty()) {
-                    show("Exportera resultat", failure, Icon::None);
-                }
-            }
-            break;
-        case Kind::Clear:
-            if (recorder_ != nullptr &&
-                ask("Radera statistik", "Radera all statistik? Det går inte att ångra.")) {
-                recorder_->store().clear();
-            }
-            break;
-        case Kind::HardNotes:
-            // Before the answers are kept there is nothing to weigh the notes by.
-            if (recorder_ != nullptr) {
-                recorder_->setHardNotes(!recorder_->hardNotes());
-            }
-            skin_.showMenuCheck("mnuSvåraToner", recorder_ != nullptr && recorder_->hardNotes());
-            break;
-        case Kind::Listen:
-            setListening(!listening_);
-            break;
-        case Kind::ListenFailed:
-            if (listening_) {
-                setListening(false);
-                if (!failure_.empty()) {
-                    show("Lyssna i mikrofonen", failure_, Icon::None);
-                }
-            }
-            break;
-        case Kind::AllOctaves:
-            allOctaves_ = !allOctaves_;
-            skin_.showMenuCheck("mnuAllaOktaver", allOctaves_);
-            break;
-        case Kind::Quit:
-            ended_ = true;
-            queue_.clear();
-            skin_.close();
-            break;
-        case Kind::Replay:
-            replaying_ = true;
-            skin_.replayHeldEvent(action.number);
-            replaying_ = false;
-            // What the event started runs in its place, before what waited behind it.
-            queue_.insert(queue_.begin(), startedByReplay_.begin(), startedByReplay_.end());
-            startedByReplay_.clear();
-            break;
+        settle();
+    });
+}
+
+void Form::run(const Event& event) {
+    if (const auto* command = std::get_if<event::Command>(&event)) {
+        this->command(command->name);
+    } else if (const auto* press = std::get_if<event::Press>(&event)) {
+        Picture2_MouseDown(press->x, press->y, press->source);
+    } else if (const auto* key = std::get_if<event::MidiKey>(&event)) {
+        session_.answerPlayed(key->note, AnswerSource::Midi, false);
+    } else if (const auto* heard = std::get_if<event::HeardNote>(&event)) {
+        session_.answerPlayed(heard->note, AnswerSource::Microphone, anyOctave_);
+    } else if (const auto* stopped = std::get_if<event::MicrophoneStopped>(&event)) {
+        microphoneStopped(stopped->box);
+    } else {
+        panel_.draw(static_cast<DisplayMode>(displayMode_));
     }
 }
 
-void Form::answer(const ClickedKey& key, AnswerSource source) {
-    session_.answer(key, source);
+void Form::command(std::string_view name) {
+    if (const ControlSpec* control = findControl(name)) {
+        if (control->click) {
+            (this->*control->click)();
+        } else if (control->groupClick) {
+            (this->*control->groupClick)(control->index);
+        }
+        return;
+    }
+    const MenuItemSpec* item = findMenuItem(name);
+    if (item->checkable()) {
+        // A handler may show its mark itself, before it goes on (the microphone's, before the
+        // panel's description names the device).
+        checkShown_ = false;
+        const bool on = (this->*item->toggle)(!checked(item->toggle));
+        if (!checkShown_) {
+            showCheck(item->toggle, on);
+        }
+    } else {
+        (this->*item->click)();
+    }
 }
 
-void Form::answerHeardNote(int note) {
-    // A voice or a guitar sounds in another octave than it is written in: with "Godta alla
-    // oktaver" the note counts as the key of its name that the staff asks for.
-    if (allOctaves_ && state().ExerciseRunning != 0) {
-        const Clef clef = clefOfRange(skin_.controls().range);
-        const int fromC = ((note - LowestMidiKey) % 12 + 12) % 12;
-        for (int key = LowestMidiKey + fromC; key <= HighestMidiKey; key += 12) {
-            if (isRightAnswer(keyOfMidiNote(key), state().Note, clef)) {
-                answer(keyOfMidiNote(key), AnswerSource::Microphone);
-                return;
+bool Form::checked(ToggleHandler toggle) const {
+    for (const auto& [handler, on] : checks_) {
+        if (handler == toggle) {
+            return on;
+        }
+    }
+    return false;
+}
+
+void Form::showCheck(ToggleHandler toggle, bool on) {
+    checkShown_ = true;
+    for (auto& [handler, checked] : checks_) {
+        if (handler == toggle) {
+            checked = on;
+        }
+    }
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.toggle == toggle) {
+                skin_.showMenuCheck(item.name, on);
             }
         }
     }
-    // Outside an exercise a key the panel does not have has no sound to play.
-    if (isPanelMidiKey(note) || state().ExerciseRunning != 0) {
-        answer(keyOfMidiNote(note), AnswerSource::Microphone);
+}
+
+void Form::Command1_Click() {
+    session_.start(skin_.noteCountText());
+}
+
+void Form::cboTonart_Click() {
+    session_.keyPicked();
+}
+
+void Form::Option1_Click(int index) {
+    range_ = index;
+    session_.rangePicked(index);
+}
+
+void Form::optVisa_Click(int index) {
+    displayMode_ = index;
+    panel_.draw(static_cast<DisplayMode>(index));
+}
+
+void Form::Picture2_MouseDown(double x, double y, AnswerSource source) {
+    const Point at = skin_.panelPoint(x, y);
+    session_.answer(panel_.keyAt(at.x, at.y), source);
+}
+
+void Form::mnuInformation_Click() {
+    show(ProgramTitle, InstructionText, Icon::None, {});
+}
+
+void Form::mnuOm_Click() {
+    show(AboutTitle,
+         aboutText(MELVANDA_VERSION_MAJOR, MELVANDA_VERSION_MINOR, MELVANDA_VERSION_PATCH,
+                   ReleaseDate),
+         Icon::Information, {});
+}
+
+void Form::mnuAvsluta_Click() {
+    ended_ = true;
+    queue_.clear();
+    skin_.close();
+}
+
+void Form::showStatistics() {
+    if (recorder_ == nullptr) {
+        return;
+    }
+    const std::string keyText = skin_.controls().keyText;
+    boxOpens();
+    await(
+        [&](Then done) {
+            skin_.showStatistics(recorder_->store(), range_, keyText, std::move(done));
+        },
+        [this] { boxOpen_ = false; });
+}
+
+void Form::exportResults() {
+    if (recorder_ == nullptr) {
+        return;
+    }
+    boxOpens();
+    await(
+        [&](Then done) {
+            skin_.exportResults(recorder_->store(),
+                                [this, done = std::move(done)](std::string failure) {
+                                    boxOpen_ = false;
+                                    if (!failure.empty()) {
+                                        show("Exportera resultat", failure, Icon::None, {});
+                                    }
+                                    done();
+                                });
+        },
+        {});
+}
+
+void Form::clearStatistics() {
+    if (recorder_ == nullptr) {
+        return;
+    }
+    ask("Radera statistik", "Radera all statistik? Det går inte att ångra.", [this](bool yes) {
+        if (yes && recorder_ != nullptr) {
+            recorder_->store().clear();
+        }
+    });
+}
+
+bool Form::practiseHardNotes(bool on) {
+    if (recorder_ != nullptr) {
+        recorder_->setHardNotes(on);
+    }
+    return recorder_ != nullptr && recorder_->hardNotes();
+}
+
+void Form::setRecorder(ProgressRecorder* recorder) {
+    recorder_ = recorder;
+    session_.setLog(recorder);
+    showCheck(&Form::practiseHardNotes, practiseHardNotes(checked(&Form::practiseHardNotes)));
+}
+
+bool Form::acceptAnyOctave(bool on) {
+    anyOctave_ = on;
+    return on;
+}
+
+bool Form::listenToMicrophone(bool on) {
+    setListening(on);
+    return listening_;
+}
+
+void Form::listenFromStart() {
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.toggle == &Form::listenToMicrophone && !checked(item.toggle)) {
+                handle(event::Command{item.name});
+            }
+        }
+    }
+}
+
+void Form::microphoneStopped(const std::string& box) {
+    if (!listening_) {
+        return;
+    }
+    setListening(false);
+    if (!box.empty()) {
+        show("Lyssna i mikrofonen", box, Icon::None, {});
     }
 }
 
@@ -291,13 +322,9 @@ void Form::setListening(bool on) {
             microphone_->close();
         }
     }
-    skin_.showMenuCheck("mnuLyssna", on);
+    announced_.setListener(on ? microphone_ : nullptr);
+    showCheck(&Form::listenToMicrophone, on);
     describePanel();
-}
-
-void Form::listeningFailed(std::string_view box) {
-    failure_ = box;
-    post({Kind::ListenFailed});
 }
 
 void Form::setSound(SoundPlayer* sound) {
@@ -332,7 +359,7 @@ void Form::describePanel() {
 
 ExerciseSettings Form::settings() const {
     ControlState controls = skin_.controls();
-    return {std::move(controls.keyText), controls.range, controls.sound};
+    return {std::move(controls.keyText), range_, controls.sound};
 }
 
 void Form::showRightCount(std::string_view text) {
@@ -351,22 +378,41 @@ void Form::noteCountRefused() {
     skin_.noteCountRefused();
 }
 
+void Form::play(std::string_view name, Ended ended, Starting starting) {
+    await([&](Then done) { announced_.play(name, std::move(done), std::move(starting)); },
+          std::move(ended));
+}
+
 void Form::boxOpens() {
     boxOpen_ = true;
-    std::erase_if(queue_, [](const Action& a) { return a.isAnswer(); });
+    std::erase_if(queue_, isAnswer);
 }
 
-void Form::show(std::string_view title, std::string_view text, Icon icon) {
+void Form::show(std::string_view title, std::string_view text, Icon icon, Closed closed) {
     boxOpens();
-    boxes_.show(title, text, icon);
-    boxOpen_ = false;
+    await([&](Then done) { boxes_.show(title, text, icon, std::move(done)); },
+          [this, closed = std::move(closed)] {
+              boxOpen_ = false;
+              if (closed) {
+                  closed();
+              }
+          });
 }
 
-bool Form::ask(std::string_view title, std::string_view text) {
+void Form::ask(std::string_view title, std::string_view text, Answered answered) {
     boxOpens();
-    const bool yes = boxes_.ask(title, text);
-    boxOpen_ = false;
-    return yes;
+    auto answer = std::make_shared<bool>(false);
+    await(
+        [&](Then done) {
+            boxes_.ask(title, text, [answer, done = std::move(done)](bool yes) {
+                *answer = yes;
+                done();
+            });
+        },
+        [this, answer, answered = std::move(answered)] {
+            boxOpen_ = false;
+            answered(*answer);
+        });
 }
 
 }  // namespace melvanda
