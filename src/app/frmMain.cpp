@@ -110,12 +110,11 @@ frmMain::frmMain(Services services, QWidget* parent)
         services_.messages = owned_->messages.get();
     if (!services_.pictures)
         services_.pictures = &owned_->pictures;
-    form_ = std::make_unique<Form>(
-        *window_, *Picture2,
-        FormPorts{*services_.random, *services_.clock, *services_.sound, *services_.messages,
-                  *services_.pictures},
-        static_cast<FormSkin&>(*this),
-        [] { return QLocale::system().decimalPoint().toStdString(); });
+    form_ = std::make_unique<Form>(*window_, *Picture2,
+                                   FormPorts{*services_.random, *services_.clock, *services_.sound,
+                                             *services_.messages, *services_.pictures},
+                                   static_cast<FormSkin&>(*this),
+                                   [] { return QLocale::system().decimalPoint().toStdString(); });
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(qs(ProgramTitle));

@@ -34,22 +34,20 @@ QMessageBox* openBox(QMessageBox* box, std::function<void()> finished) {
 
 }  // namespace
 
-void QtMessageBox::show(std::string_view title, std::string_view text, Icon icon,
-                        Closed closed) {
-    openBox(new QMessageBox(
-                icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-                qs(title), qs(text), QMessageBox::Ok, parent_),
-            std::move(closed));
+void QtMessageBox::show(std::string_view title, std::string_view text, Icon icon, Closed closed) {
+    openBox(
+        new QMessageBox(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
+                        qs(title), qs(text), QMessageBox::Ok, parent_),
+        std::move(closed));
 }
 
 void QtMessageBox::ask(std::string_view title, std::string_view text, Answered answered) {
-    auto* box = new QMessageBox(QMessageBox::Question, qs(title), qs(text), QMessageBox::NoButton,
-                                parent_);
+    auto* box =
+        new QMessageBox(QMessageBox::Question, qs(title), qs(text), QMessageBox::NoButton, parent_);
     QPushButton* yes = box->addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     box->setDefaultButton(box->addButton(QStringLiteral("&Nej"), QMessageBox::NoRole));
-    openBox(box, [box, yes, answered = std::move(answered)] {
-        answered(box->clickedButton() == yes);
-    });
+    openBox(box,
+            [box, yes, answered = std::move(answered)] { answered(box->clickedButton() == yes); });
 }
 
 }  // namespace melvanda

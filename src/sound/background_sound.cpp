@@ -35,7 +35,8 @@ void BackgroundSound::work() {
         Request request = std::move(requests_.front());
         requests_.pop_front();
         lock.unlock();
-        playBlocking_(request.name, request.starting ? request.starting : [] {});
+        playBlocking_(
+            request.name, request.starting ? request.starting : [] {});
         post_(std::move(request.ended));
         lock.lock();
     }

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <utility>
 
-
 namespace melvanda {
 
 namespace {

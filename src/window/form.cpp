@@ -30,11 +30,11 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
       announced_(ports.sound),
       staff_(window),
       panel_(picture2),
-      session_(window, staff_,
-               ExercisePorts{ports.random, ports.clock, static_cast<SoundPlayer&>(*this),
-                             static_cast<MessageBoxService&>(*this), ports.pictures,
-                             ports.recorder},
-               static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {
+      session_(
+          window, staff_,
+          ExercisePorts{ports.random, ports.clock, static_cast<SoundPlayer&>(*this),
+                        static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
+          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {
     for (const MenuSpec& menu : Menus) {
         for (const MenuItemSpec& item : menu.items) {
             if (item.checkable()) {

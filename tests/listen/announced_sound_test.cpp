@@ -34,10 +34,10 @@ TEST(AnnouncedSound, TellsTheListenerWhenTheSoundStarts) {
         bool listening;
         const char* journal;
     };
-    for (const Row& row : {Row{"C2", true, "wait own:60 sound:C2 ended "},
-                           Row{"Ciss0", true, "wait own:37 sound:Ciss0 ended "},
-                           Row{"X", true, "wait sound:X ended "},
-                           Row{"C2", false, "wait sound:C2 ended "}}) {
+    for (const Row& row :
+         {Row{"C2", true, "wait own:60 sound:C2 ended "},
+          Row{"Ciss0", true, "wait own:37 sound:Ciss0 ended "},
+          Row{"X", true, "wait sound:X ended "}, Row{"C2", false, "wait sound:C2 ended "}}) {
         WaitingPlayer player;
         struct Listener : test::FakeMicrophone {
             using FakeMicrophone::FakeMicrophone;
@@ -50,7 +50,7 @@ TEST(AnnouncedSound, TellsTheListenerWhenTheSoundStarts) {
         microphone.journal = &player.journal;
         AnnouncedSound announced(player);
         announced.setListener(row.listening ? &microphone : nullptr);
-        announced.play(row.name, [&] { player.journal += "ended "; });
+        announced.play(row.name, [&] { player.journal += "ended "; }, {});
         EXPECT_EQ(player.journal, row.journal) << row.name;
     }
 }

@@ -1,6 +1,7 @@
 // The window's one queue of actions, without any toolkit: what the user does while an answer is
 // judged, a key sounds or a box is open, and the order it is carried out in, whether the sounds
-// and boxes report back at once or later. The skin and the services write into one journal: "start", "stop", the verdicts, "(" and
+// and boxes report back at once or later. The skin and the services write into one journal:
+// "start", "stop", the verdicts, "(" and
 // ")" around each sound, "box:<title>", "closed", and for the statistics' commands "stats:<answers
 // kept>", "ask", "export:<answers kept>", "hard:<on>"; for the microphone "listen:<on>",
 // "octaves:<on>", "desc:<the panel's description>" and "own" for a key sound announced to it.
@@ -190,8 +191,7 @@ class Rig : public FormSkin,
         journal << "stats:" << kept(store) << ' ';
         report(std::move(closed));
     }
-    void exportResults(const ProgressStore& store,
-                       std::function<void(std::string)> done) override {
+    void exportResults(const ProgressStore& store, std::function<void(std::string)> done) override {
         journal << "export:" << kept(store) << ' ';
         report([done = std::move(done)] { done({}); });
     }

@@ -168,14 +168,14 @@ std::string menuBarMarkup() {
                 out += "    <hr id=\"" + escaped(item.separatorName) + "\" role=\"separator\">\n";
                 continue;
             }
-            const std::string role = item.checkable
+            const std::string role = item.checkable()
                                          ? std::string("menuitemcheckbox\" aria-checked=\"") +
                                                (item.checked ? "true" : "false")
                                          : std::string("menuitem");
             out += "    <button type=\"button\" role=\"" + role + "\" tabindex=\"-1\" id=\"" +
                    escaped(item.name) + "\" data-caption=\"" + escaped(item.caption) +
-                   "\" data-key=\"" + std::string(1, accessKey(item.caption)) +
-                   "\" data-handler=\"" + escaped(item.name) + "_Click\">" +
+                   "\" data-key=\"" + std::string(1, accessKey(item.caption)) + "\"" +
+                   (item.needsKeptAnswers ? " data-needs-kept-answers" : "") + ">" +
                    underlined(item.caption) + "</button>\n";
         }
         out += "  </div>\n</div>\n";
