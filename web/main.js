@@ -9,7 +9,6 @@
 import {M, bind, busy, call, program} from './js/bridge.js';
 import {controls} from './js/controls.js';
 import {ask, messageBox} from './js/dialogs.js';
-import {forgetHeldInput, replay} from './js/input.js';
 import {addKeyEntry} from './js/keylist.js';
 import {fitToWindow} from './js/fit.js';
 import {menuCheck} from './js/menus.js';
@@ -42,11 +41,9 @@ const page = {
   download,
   menuCheck,
   microphone,
-  replay,
   // "Avsluta" ends the program at once: the window closes where the browser lets a page close
   // it; elsewhere the page empties itself and nothing of the program runs any more.
   close() {
-    forgetHeldInput();
     sound.close();
     window.close();
     document.title = '';
@@ -62,7 +59,7 @@ panelCanvas.addEventListener('pointerdown', (event) => {
   const box = panelCanvas.getBoundingClientRect();
   const x = (event.clientX - box.left) * panelCanvas.offsetWidth / box.width;
   const y = (event.clientY - box.top) * panelCanvas.offsetHeight / box.height;
-  call('Picture2_MouseDown', x, y, event.pointerType === 'touch' ? 1 : 0);
+  call('press', x, y, event.pointerType === 'touch' ? 1 : 0);
 });
 panelCanvas.addEventListener('contextmenu', (event) => event.preventDefault());
 

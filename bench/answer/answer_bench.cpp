@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     form.cboTonart->setEditText(QStringLiteral("Tillfälliga förtecken"));
     form.Text1->setText(QStringLiteral("0"));  // never ends by itself
     settle();
-    form.form().handle(event::Command{"Command1"});
+    form.form().handle(Event::command("Command1"));
     settle();
 
     const std::filesystem::path folder =

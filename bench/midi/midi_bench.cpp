@@ -84,7 +84,7 @@ class TimingListener : public MidiKeyListener {
   public:
     explicit TimingListener(frmMain& form)
         : inner_(
-              &form, [&form](int note) { form.form().handle(event::MidiKey{note}); },
+              &form, [&form](int note) { form.form().handle(Event::midiKey(note)); },
               [&form](const std::vector<std::string>& names) {
                   form.form().setMidiKeyboards(names);
               }) {}
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         fail("the program did not connect to the sender within 5 s");
     }
     settle(50);
-    form.form().handle(event::Command{"Command1"});
+    form.form().handle(Event::command("Command1"));
     settle(50);
 
     VerdictPaint verdict;

@@ -46,7 +46,7 @@ void carryOut(frmMain& form, Event event) {
 
 void playExercise(frmMain& form, int notes) {
     form.Text1->setText(QString::number(notes));
-    carryOut(form, event::Command{"Command1"});
+    carryOut(form, Event::command("Command1"));
     while (form.state().ExerciseRunning != 0) {
         const Clef clef = form.Option1[0]->isChecked() || form.Option1[2]->isChecked()
                               ? Clef::Treble
@@ -55,9 +55,9 @@ void playExercise(frmMain& form, int notes) {
         const ClickedKey wrong{right.whiteKey == 1 ? 2 : right.whiteKey - 1,
                                ClickedKey::noBlackKey};
         const Point w = centreOf(wrong, form.panel());
-        carryOut(form, event::Press{w.x, w.y});
+        carryOut(form, Event::press(w.x, w.y));
         const Point r = centreOf(right, form.panel());
-        carryOut(form, event::Press{r.x, r.y});
+        carryOut(form, Event::press(r.x, r.y));
     }
 }
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<PianoSound> piano;
     std::unique_ptr<BackgroundSound> sound;
     QtMidiListener midiListener(
-        &window, [&window](int note) { window.form().handle(event::MidiKey{note}); },
+        &window, [&window](int note) { window.form().handle(Event::midiKey(note)); },
         [&window](const std::vector<std::string>& names) {
             window.form().setMidiKeyboards(names);
         });

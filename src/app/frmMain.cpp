@@ -306,7 +306,7 @@ void frmMain::createControls() {
                 // Every button answers, whatever the modifiers.
                 connect(Picture2, &Canvas::mousePressed, this,
                         [this](Qt::MouseButton, Qt::KeyboardModifiers, Point at) {
-                            form_->handle(event::Press{at.x, at.y});
+                            form_->handle(Event::press(at.x, at.y));
                         });
                 widget = Picture2;
                 break;
@@ -353,7 +353,7 @@ void frmMain::createControls() {
             continue;
         }
         QWidget* widget = made.at(entry.name);
-        const auto report = [this, name = entry.name] { form_->handle(event::Command{name}); };
+        const auto report = [this, name = entry.name] { form_->handle(Event::command(name)); };
         if (auto* button = qobject_cast<QRadioButton*>(widget)) {
             connect(button, &QRadioButton::toggled, this, [report](bool checked) {
                 if (checked) {
@@ -382,7 +382,7 @@ void frmMain::createMenus() {
             action->setCheckable(item.checkable());
             action->setChecked(item.checked);
             connect(action, &QAction::triggered, this,
-                    [this, name = item.name] { form_->handle(event::Command{name}); });
+                    [this, name = item.name] { form_->handle(Event::command(name)); });
         }
     }
 }

@@ -97,16 +97,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<melvanda::SqliteStore> progress;
     std::unique_ptr<melvanda::ProgressRecorder> recorder;
     melvanda::QtMidiListener midiListener(
-        &window, [&form](int note) { form.handle(melvanda::event::MidiKey{note}); },
+        &window, [&form](int note) { form.handle(melvanda::Event::midiKey(note)); },
         [&form](const std::vector<std::string>& names) { form.setMidiKeyboards(names); });
     std::unique_ptr<melvanda::MidiInput> midiInput;
     // Notes heard through the microphone answer as keys do. The capture thread runs only while
     // "Lyssna i mikrofonen" is ticked.
     melvanda::QtMicrophoneListener microphoneListener(
-        &window, [&form](int note) { form.handle(melvanda::event::HeardNote{note}); },
+        &window, [&form](int note) { form.handle(melvanda::Event::heardNote(note)); },
         [&form](const std::string& message) {
             std::fprintf(stderr, "melvanda: %s\n", message.c_str());
-            form.handle(melvanda::event::MicrophoneStopped{});
+            form.handle(melvanda::Event::microphoneStopped());
         });
     melvanda::AlsaMicrophone microphone(microphoneListener);
     form.setMicrophone(&microphone, listen.value_or("default"));

@@ -21,6 +21,9 @@ namespace {
 constexpr double FeedbackPoints = 18;
 constexpr double FinishedPoints = 12;
 
+// What comes after a step that is the last of its answer.
+void nothing() {}
+
 void countUp(int& counter) {
     if (counter < std::numeric_limits<int>::max()) {
         ++counter;
@@ -180,7 +183,7 @@ void ExerciseSession::answerPlayed(int midiNote, AnswerSource source, bool anyOc
 
 void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
     if (state_.ExerciseRunning == 0) {
-        playSound(clicked, [] {});
+        playSound(clicked, nothing);
         return;
     }
     const bool right = isRightAnswer(clicked, state_.Note, clefOfRange(view_.settings().range));
@@ -206,7 +209,7 @@ void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
     }
     // The right key is heard once the next note is on the staff.
     drawNextNote();
-    playSound(clicked, [] {});
+    playSound(clicked, nothing);
 }
 
 void ExerciseSession::finish() {
@@ -219,7 +222,7 @@ void ExerciseSession::finish() {
         ports_.log->finished(state_.NoteCount, state_.WrongCount, seconds);
     }
     ports_.messages.show("Resultat:", resultText(state_.WrongCount, seconds, decimalSeparator_()),
-                         MessageBoxService::Icon::None, [] {});
+                         MessageBoxService::Icon::None, nothing);
 }
 
 }  // namespace melvanda

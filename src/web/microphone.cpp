@@ -58,13 +58,13 @@ void WebMicrophone::feed(std::span<const float> samples) {
     // taken out of the shared list first.
     const std::vector<HeardNote> heard = heard_;
     for (const HeardNote& note : heard) {
-        form_.Picture2_HeardNote(note.note);
+        form_.handle(Event::heardNote(note.note));
     }
 }
 
 void WebMicrophone::failed(int trouble) {
     detector_.reset();
-    form_.listeningFailed(microphoneTroubleText(trouble));
+    form_.handle(Event::microphoneStopped(std::string(microphoneTroubleText(trouble))));
 }
 
 }  // namespace melvanda

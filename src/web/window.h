@@ -75,15 +75,15 @@ class WebWindow final : private FormSkin {
     void close() override;
     // Presses come in CSS pixels of the panel's drawing area.
     Point panelPoint(double x, double y) const override;
-    void replayHeldEvent(int event) override;
-    void showStatistics(const ProgressStore& store, int range, std::string_view keyText) override;
-    std::string exportResults(const ProgressStore& store) override;
+    void showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+                        Closed closed) override;
+    void exportResults(const ProgressStore& store,
+                       std::function<void(std::string failure)> done) override;
     void showMenuCheck(std::string_view item, bool checked) override;
 
     SystemClock clock_;
     ClockSeededRandom random_;
     WebSound sound_;
-    WebPump pump_;
     WebMessageBox messages_;
     WebPictures pictures_;
     WebCanvas window_;

@@ -1,7 +1,6 @@
 #include "window/form.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "exercise/answer.h"
 #include "progress/recorder.h"
@@ -10,16 +9,6 @@
 #include "texts/about.h"
 
 namespace melvanda {
-
-namespace {
-
-bool isAnswer(const Event& event) {
-    return std::holds_alternative<event::Press>(event) ||
-           std::holds_alternative<event::MidiKey>(event) ||
-           std::holds_alternative<event::HeardNote>(event);
-}
-
-}  // namespace
 
 Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
            std::function<std::string()> decimalSeparator)
@@ -60,17 +49,17 @@ void Form::Form_Load() {
 }
 
 void Form::handle(Event event) {
-    if (ended_ || (boxOpen_ && isAnswer(event))) {
+    if (ended_ || (boxOpen_ && event.isAnswer())) {
         return;
     }
-    if (auto* command = std::get_if<event::Command>(&event)) {
+    if (event.kind == Event::Kind::Command) {
         // The name may be the page's, gone once this call returns: the table's own is kept.
-        const ControlSpec* control = findControl(command->name);
-        const MenuItemSpec* item = control ? nullptr : findMenuItem(command->name);
+        const ControlSpec* control = findControl(event.name);
+        const MenuItemSpec* item = control ? nullptr : findMenuItem(event.name);
         if (control == nullptr && item == nullptr) {
             return;
         }
-        command->name = control ? control->name : item->name;
+        event.name = control ? control->name : item->name;
     }
     queue_.push_back(std::move(event));
     drain();
@@ -101,29 +90,39 @@ void Form::settle() {
     }
 }
 
-void Form::await(const std::function<void(Then done)>& start, Then then) {
+Form::Then Form::step(Then then, bool closesBox) {
     ++steps_;
-    start([this, then = std::move(then)] {
+    return [this, then = std::move(then), closesBox] {
+        if (closesBox) {
+            boxOpen_ = false;
+        }
         if (then) {
             then();
         }
         settle();
-    });
+    };
 }
 
 void Form::run(const Event& event) {
-    if (const auto* command = std::get_if<event::Command>(&event)) {
-        this->command(command->name);
-    } else if (const auto* press = std::get_if<event::Press>(&event)) {
-        Picture2_MouseDown(press->x, press->y, press->source);
-    } else if (const auto* key = std::get_if<event::MidiKey>(&event)) {
-        session_.answerPlayed(key->note, AnswerSource::Midi, false);
-    } else if (const auto* heard = std::get_if<event::HeardNote>(&event)) {
-        session_.answerPlayed(heard->note, AnswerSource::Microphone, anyOctave_);
-    } else if (const auto* stopped = std::get_if<event::MicrophoneStopped>(&event)) {
-        microphoneStopped(stopped->box);
-    } else {
-        panel_.draw(static_cast<DisplayMode>(displayMode_));
+    switch (event.kind) {
+        case Event::Kind::Command:
+            command(event.name);
+            break;
+        case Event::Kind::Press:
+            Picture2_MouseDown(event.x, event.y, event.source);
+            break;
+        case Event::Kind::MidiKey:
+            session_.answerPlayed(event.note, event.source, false);
+            break;
+        case Event::Kind::HeardNote:
+            session_.answerPlayed(event.note, event.source, anyOctave_);
+            break;
+        case Event::Kind::MicrophoneStopped:
+            microphoneStopped(event.text);
+            break;
+        case Event::Kind::PanelResized:
+            panel_.draw(static_cast<DisplayMode>(displayMode_));
+            break;
     }
 }
 
@@ -221,11 +220,7 @@ void Form::showStatistics() {
     }
     const std::string keyText = skin_.controls().keyText;
     boxOpens();
-    await(
-        [&](Then done) {
-            skin_.showStatistics(recorder_->store(), range_, keyText, std::move(done));
-        },
-        [this] { boxOpen_ = false; });
+    skin_.showStatistics(recorder_->store(), range_, keyText, step({}, true));
 }
 
 void Form::exportResults() {
@@ -233,18 +228,13 @@ void Form::exportResults() {
         return;
     }
     boxOpens();
-    await(
-        [&](Then done) {
-            skin_.exportResults(recorder_->store(),
-                                [this, done = std::move(done)](std::string failure) {
-                                    boxOpen_ = false;
-                                    if (!failure.empty()) {
-                                        show("Exportera resultat", failure, Icon::None, {});
-                                    }
-                                    done();
-                                });
-        },
-        {});
+    skin_.exportResults(recorder_->store(), [this, done = step({})](std::string failure) {
+        boxOpen_ = false;
+        if (!failure.empty()) {
+            show("Exportera resultat", failure, Icon::None, {});
+        }
+        done();
+    });
 }
 
 void Form::clearStatistics() {
@@ -285,7 +275,7 @@ void Form::listenFromStart() {
     for (const MenuSpec& menu : Menus) {
         for (const MenuItemSpec& item : menu.items) {
             if (item.toggle == &Form::listenToMicrophone && !checked(item.toggle)) {
-                handle(event::Command{item.name});
+                handle(Event::command(item.name));
             }
         }
     }
@@ -379,40 +369,27 @@ void Form::noteCountRefused() {
 }
 
 void Form::play(std::string_view name, Ended ended, Starting starting) {
-    await([&](Then done) { announced_.play(name, std::move(done), std::move(starting)); },
-          std::move(ended));
+    announced_.play(name, step(std::move(ended)), std::move(starting));
 }
 
 void Form::boxOpens() {
     boxOpen_ = true;
-    std::erase_if(queue_, isAnswer);
+    std::erase_if(queue_, [](const Event& event) { return event.isAnswer(); });
 }
 
 void Form::show(std::string_view title, std::string_view text, Icon icon, Closed closed) {
     boxOpens();
-    await([&](Then done) { boxes_.show(title, text, icon, std::move(done)); },
-          [this, closed = std::move(closed)] {
-              boxOpen_ = false;
-              if (closed) {
-                  closed();
-              }
-          });
+    boxes_.show(title, text, icon, step(std::move(closed), true));
 }
 
 void Form::ask(std::string_view title, std::string_view text, Answered answered) {
     boxOpens();
-    auto answer = std::make_shared<bool>(false);
-    await(
-        [&](Then done) {
-            boxes_.ask(title, text, [answer, done = std::move(done)](bool yes) {
-                *answer = yes;
-                done();
-            });
-        },
-        [this, answer, answered = std::move(answered)] {
-            boxOpen_ = false;
-            answered(*answer);
-        });
+    boxes_.ask(title, text,
+               [this, done = step([this, answered = std::move(answered)] { answered(yes_); }, true)](
+                   bool yes) {
+                   yes_ = yes;
+                   done();
+               });
 }
 
 }  // namespace melvanda

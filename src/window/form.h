@@ -15,11 +15,11 @@
 // staff. Answers that wait when a box opens, and answers that come while it is open, are
 // dropped, as the toolkit drops clicks on a window that a box blocks.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "exercise/answer_source.h"
@@ -82,39 +82,49 @@ class FormSkin {
 };
 
 // What the user or a device did, as the window takes it in.
-namespace event {
-// A control or menu entry of the layout table, by its name ("Command1", "Option1_2",
-// "mnuOm"): its row's handler runs. A name the table does not have does nothing.
-struct Command {
-    std::string_view name;
-};
-// A press on the answer panel at (x, y), in the skin's units (see FormSkin::panelPoint); every
-// button and every kind of pointer answers.
-struct Press {
+struct Event {
+    enum class Kind : std::uint8_t {
+        // A control or menu entry of the layout table, by its name ("Command1", "Option1_2",
+        // "mnuOm"): its row's handler runs. A name the table does not have does nothing.
+        Command,
+        // A press on the answer panel at (x, y), in the skin's units (see
+        // FormSkin::panelPoint); every button and every kind of pointer answers.
+        Press,
+        // A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C).
+        MidiKey,
+        // A note played or sung into the microphone, by its MIDI note number.
+        HeardNote,
+        // The microphone stopped for good (missing, busy, went silent, or refused by the user):
+        // its entry unticks itself. `text` is the reason, for a message box; empty where the
+        // front end has told the user itself.
+        MicrophoneStopped,
+        // The answer panel's drawing area changed its size or the part of the panel it shows:
+        // the panel is drawn again in its turn.
+        PanelResized,
+    };
+    Kind kind = Kind::Command;
+    std::string_view name{};
     double x = 0, y = 0;
     AnswerSource source = AnswerSource::Mouse;
-};
-// A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C).
-struct MidiKey {
     int note = 0;
-};
-// A note played or sung into the microphone, by its MIDI note number.
-struct HeardNote {
-    int note = 0;
-};
-// The microphone stopped for good (missing, busy, went silent, or refused by the user): its
-// entry unticks itself. `box` is the reason, for a message box; empty where the front end has
-// told the user itself.
-struct MicrophoneStopped {
-    std::string box;
-};
-// The answer panel's drawing area changed its size or the part of the panel it shows: the
-// panel is drawn again in its turn.
-struct PanelResized {};
-}  // namespace event
+    std::string text{};
 
-using Event = std::variant<event::Command, event::Press, event::MidiKey, event::HeardNote,
-                           event::MicrophoneStopped, event::PanelResized>;
+    static Event command(std::string_view name) { return {Kind::Command, name}; }
+    static Event press(double x, double y, AnswerSource source = AnswerSource::Mouse) {
+        return {Kind::Press, {}, x, y, source};
+    }
+    static Event midiKey(int note) { return {Kind::MidiKey, {}, 0, 0, AnswerSource::Midi, note}; }
+    static Event heardNote(int note) {
+        return {Kind::HeardNote, {}, 0, 0, AnswerSource::Microphone, note};
+    }
+    static Event microphoneStopped(std::string box = {}) {
+        return {Kind::MicrophoneStopped, {}, 0, 0, AnswerSource::Microphone, 0, std::move(box)};
+    }
+    static Event panelResized() { return {Kind::PanelResized}; }
+    bool isAnswer() const {
+        return kind == Kind::Press || kind == Kind::MidiKey || kind == Kind::HeardNote;
+    }
+};
 
 // The platform services the window uses, all of which must outlive it.
 struct FormPorts {
@@ -201,9 +211,10 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     bool checked(ToggleHandler toggle) const;
     void describePanel();
 
-    // Starts something that reports back when it is done; the action in progress finishes only
-    // after that, and after `then`.
-    void await(const std::function<void(Then done)>& start, Then then);
+    // One more step of the action in progress, which something that reports back when it is done
+    // (a sound, a box) calls then: it runs `then`, and the action finishes after the last step.
+    // `closesBox`: the step is a box, which is closed once it is called.
+    Then step(Then then, bool closesBox = false);
     // One of the action's steps has finished; with the last, the action has.
     void settle();
 
@@ -251,6 +262,7 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     int steps_ = 0;          // of the action in progress: the steps not yet finished
     bool draining_ = false;  // the queue is being worked through further up the stack
     bool boxOpen_ = false;
+    bool yes_ = false;  // the last question's answer
     bool ended_ = false;
 };
 

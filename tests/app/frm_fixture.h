@@ -37,13 +37,13 @@ namespace melvanda {
 // What the widgets and devices hand the window, as they hand it: a control or menu entry by its
 // name in the layout table, a press on the panel in panel units, a MIDI key.
 inline void click(frmMain& window, std::string_view name) {
-    window.form().handle(event::Command{name});
+    window.form().handle(Event::command(name));
 }
 inline void press(frmMain& window, double x, double y) {
-    window.form().handle(event::Press{x, y});
+    window.form().handle(Event::press(x, y));
 }
 inline void midiKey(frmMain& window, int note) {
-    window.form().handle(event::MidiKey{note});
+    window.form().handle(Event::midiKey(note));
 }
 
 }  // namespace melvanda

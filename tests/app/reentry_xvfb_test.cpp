@@ -70,7 +70,7 @@ TEST(ReentryOnX11, ASecondClickIsJudgedAgainstTheNextNote) {
                   .pictures = &pictures});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    form.form().handle(event::Command{"Command1"});
+    form.form().handle(Event::command("Command1"));
     ASSERT_EQ(form.state().Note.CurrentNote, 5);
     // Treble position 5 is H of the one-line octave: white key number 21, 0-based 20.
     const QPoint key = screenPointOfWhiteKey(form, whiteKeyNumberOf(5, Clef::Treble) - 1);

@@ -62,17 +62,17 @@ class Rig : public FormSkin,
             const int right =
                 midiKeyOfEntry(soundEntryOf(expectedKey(form.state().Note, Clef::Treble)));
             const auto command = [this](std::string_view name) {
-                form.handle(event::Command{name});
+                form.handle(Event::command(name));
             };
             switch (c) {
                 case 'S':
                     command("Command1");
                     break;
                 case 'R':
-                    form.handle(event::MidiKey{right});
+                    form.handle(Event::midiKey(right));
                     break;
                 case 'W':
-                    form.handle(event::MidiKey{right + 2});
+                    form.handle(Event::midiKey(right + 2));
                     break;
                 case 'K':
                     command("cboTonart");
@@ -143,10 +143,10 @@ class Rig : public FormSkin,
     JournalMicrophone microphone_{*this, journal};
 
     void noteHeard(int note, std::chrono::steady_clock::time_point) override {
-        form.handle(event::HeardNote{note});
+        form.handle(Event::heardNote(note));
     }
     void listeningFailed(const std::string& message) override {
-        form.handle(event::MicrophoneStopped{message});
+        form.handle(Event::microphoneStopped(message));
     }
     void hook(const Hooks& hooks, int& count) {
         const auto found = hooks.find(++count);

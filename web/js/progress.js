@@ -182,13 +182,8 @@ export function loadKept() {
   return loadedHistory;
 }
 
-// The menu commands that show, export, clear or weigh the whole history: none may act on a
-// part of it, so each waits while it loads.
-const HistoryHandlers = new Set(
-    ['mnuStatistik_Click', 'mnuExportera_Click', 'mnuRadera_Click', 'mnuSvåraToner_Click']);
-export const needsHistory = (handler) => HistoryHandlers.has(handler);
-
-// Runs `run` now, or once the history has been handed to the program.
+// Runs `run` now, or once the history has been handed to the program: the menu entries that
+// show, export, clear or weigh the whole history may not act on a part of it.
 
 export function withHistory(run) {
   if (loaded) {
@@ -252,14 +247,17 @@ function fitStatistics() {
 addEventListener('resize', fitStatistics);
 
 // The statistics window: the program has drawn the last 7 days; the buttons draw another period.
+// The promise settles when the window is closed.
 export function showStatistics() {
   statisticsBox.querySelector('input[value="1"]').checked = true;
+  const closed = new Promise((resolve) => statisticsBox.addEventListener('close', resolve, {once: true}));
   if (!statisticsBox.open) {
     statisticsBox.showModal();
   }
   fitStatistics();
   invalidate(StatisticsCanvas);
   statisticsBox.querySelector('.buttons button').focus();
+  return closed;
 }
 
 for (const button of statisticsBox.querySelectorAll('input[name="period"]')) {

@@ -23,7 +23,7 @@ async function menu(page, id) {
 async function exported(page, folder, chosen = false) {
   if (!chosen) {
     rmSync(join(folder, 'melvanda-resultat.csv'), {force: true});
-    await menu(page, 'mnuExportera');
+    await menu(page, 'mnuExportResults');
   }
   for (let i = 0; i < 100 && !readdirSync(folder).includes('melvanda-resultat.csv'); ++i) {
     await new Promise((done) => setTimeout(done, 50));
@@ -66,7 +66,7 @@ test('answers survive a reload, the export downloads them, Radera clears them', 
   assert.deepEqual(rows.map((row) => row.split(',').at(-3)), ['nej', 'ja']);
   assert.ok(rows.every((row) => row.endsWith(',mus')), rows.join('\n'));
 
-  await menu(page, 'mnuRadera');
+  await menu(page, 'mnuClearStatistics');
   await page.waitForFunction(() => document.getElementById('askBox').open);
   assert.equal(await page.$eval('#askBox .text', (p) => p.textContent),
       'Radera all statistik? Det går inte att ångra.');
@@ -116,7 +116,7 @@ test('a history in one-line records loads after the first frame; what comes mean
   await settled(page);
   await answerRight(page);
   await settled(page);
-  await menu(page, 'mnuExportera');
+  await menu(page, 'mnuExportResults');
   assert.equal(await page.evaluate(() => document.documentElement.dataset.history), undefined);
   assert.deepEqual(readdirSync(folder), []);
   await holder.evaluate(() => (window.hold = false));
