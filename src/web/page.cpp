@@ -80,9 +80,8 @@ EM_JS(void, page_ask,
 EM_JS(void, page_keep_record, (const char* line, int length),
       { Module.page.keepRecord(UTF8ToString(line, length)); });
 EM_JS(void, page_clear_records, (), { Module.page.clearRecords(); });
-EM_JS(void, page_show_statistics, (int done), {
-    Module.page.showStatistics().then(function() { Module._melvanda_done(done, 0); });
-});
+EM_JS(void, page_show_statistics, (int done),
+      { Module.page.showStatistics().then(function() { Module._melvanda_done(done, 0); }); });
 // A copy of the bytes: the download outlives this call, and memory may grow meanwhile.
 EM_JS(void, page_download, (const char* name, int nameLength, const char* data, int length),
       { Module.page.download(UTF8ToString(name, nameLength), HEAPU8.slice(data, data + length)); });

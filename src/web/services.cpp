@@ -53,15 +53,12 @@ void WebSound::play(std::string_view name, Ended ended, Starting starting) {
     if (starting) {
         starting();
     }
-    page_play_sound(name.data(), length(name),
-                    awaitPage(std::move(ended)));
+    page_play_sound(name.data(), length(name), awaitPage(std::move(ended)));
 }
 
-void WebMessageBox::show(std::string_view title, std::string_view text, Icon icon,
-                         Closed closed) {
+void WebMessageBox::show(std::string_view title, std::string_view text, Icon icon, Closed closed) {
     page_message_box(title.data(), length(title), text.data(), length(text),
-                     icon == Icon::Information ? 1 : 0,
-                     awaitPage(std::move(closed)));
+                     icon == Icon::Information ? 1 : 0, awaitPage(std::move(closed)));
 }
 
 void WebMessageBox::ask(std::string_view title, std::string_view text, Answered answered) {

@@ -124,6 +124,7 @@ class Rig : public FormSkin,
     }
 
     std::ostringstream journal;
+    std::vector<std::pair<std::string, bool>> checks;  // every check mark shown
     RecordingSurface window, picture;
     ScriptedRandom random_;
     FakeClock clock_;
@@ -196,6 +197,7 @@ class Rig : public FormSkin,
         report([done = std::move(done)] { done({}); });
     }
     void showMenuCheck(std::string_view item, bool checked) override {
+        checks.emplace_back(item, checked);
         journal << (item == "mnuHardNotes" ? "hard"
                     : item == "mnuListen"  ? "listen"
                                            : "octaves")
@@ -321,6 +323,39 @@ TEST(FormQueue, ActionsAreCarriedOutOneAtATimeInTheirOrder) {
             EXPECT_FALSE(rig.form.busy());
         }
     }
+}
+
+}  // namespace
+}  // namespace melvanda
+
+namespace melvanda {
+namespace {
+
+// A checkable entry is one row of the layout table and one handler: each turns on and off by
+// its name, and shows its mark; a name the table does not have does nothing.
+TEST(FormCommands, EveryCheckableEntryTogglesByItsName) {
+    const Row quiet{"", "3", "", {}, {}, {}, ""};
+    Rig rig(quiet, Completion::AtOnce);
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (!item.checkable()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(item.name));
+            for (const bool on : {true, false}) {
+                rig.checks.clear();
+                rig.form.handle(Event::command(item.name));
+                EXPECT_EQ(
+                    rig.checks,
+                    (std::vector<std::pair<std::string, bool>>{{std::string(item.name), on}}));
+            }
+        }
+    }
+    const std::string before = rig.journal.str();
+    rig.form.handle(Event::command("mnuNoSuchEntry"));
+    rig.form.handle(Event::command("Label3"));  // a control that runs nothing
+    EXPECT_EQ(rig.journal.str(), before);
+    EXPECT_FALSE(rig.form.busy());
 }
 
 }  // namespace
