@@ -133,23 +133,42 @@ TEST(Statistics, NotesSettingsAndTheHardestNamedAsThePanelNamesThem) {
 
 TEST(Statistics, CsvHasAHeaderAndOneRowPerAnswer) {
     MemoryStore store;
-    AnswerRecord a = answer(1796751903125, 8, false, 1234, {KeySetting::typed, "G-dur, \"typ\""});
+    AnswerRecord a = answer(1796751903125, 8, false, 1234, {KeySetting::typed, "G-dur; \"typ\""});
     a.alteration = 1;
     a.midi = static_cast<std::int8_t>(midiOf(a.note()));
     a.sign = DrawnSign::Sharp;
     a.answered = static_cast<std::int8_t>(soundEntryOf(keyOfMidiNote(65)));
     a.source = AnswerSource::Midi;
     store.append(a);
-    store.append(answer(0, 5, true, 800, {RandomAccidentalsEntry, {}}));
+    AnswerRecord b = answer(0, -2, true, 800, {RandomAccidentalsEntry, {}});
+    b.answered = -1;
+    store.append(b);
     std::string csv;
     writeCsv(store, [&](std::string_view piece) { csv += piece; });
     EXPECT_EQ(csv,
-              "tid,klav och omfång,tonart,notposition,förtecken,ton,midi-ton,svarad tangent,rätt,"
-              "svarstid (ms),svarssätt\r\n"
-              "1970-01-01T00:00:00.000Z,\"Diskant, Stort omfång (A - C)\",Tillfälliga förtecken,"
-              "5,,H2,71,C0,ja,800,mus\r\n"
-              "2026-12-08T17:45:03.125Z,\"Diskant, Stort omfång (A - C)\","
-              "\"G-dur, \"\"typ\"\"\",8,#,Fiss2,66,F2,nej,1234,MIDI\r\n");
+              "\xEF\xBB\xBFtid;klav och omfång;tonart;notposition;förtecken;ton;midi-ton;"
+              "svarad tangent;rätt;svarstid (ms);svarssätt\r\n"
+              "1970-01-01T00:00:00.000Z;Diskant, Stort omfång (A - C);Tillfälliga förtecken;"
+              "-2;;H3;83;;ja;800;mus\r\n"
+              "2026-12-08T17:45:03.125Z;Diskant, Stort omfång (A - C);"
+              "\"G-dur; \"\"typ\"\"\";8;#;Fiss2;66;F2;nej;1234;MIDI\r\n");
+}
+
+TEST(Statistics, CsvShowsTypedFormulasAsText) {
+    for (const auto& [typed, cell] : std::vector<std::pair<std::string, std::string>>{
+             {"=1+2", "\"'=1+2\""},
+             {"=HYPERLINK(\"http://x.se\";\"G-dur\")",
+              "\"'=HYPERLINK(\"\"http://x.se\"\";\"\"G-dur\"\")\""},
+             {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+             {"+46 70 123", "\"'+46 70 123\""},
+             {"-2+3", "\"'-2+3\""},
+             {"\tG-dur", "\"'\tG-dur\""},
+             {"\rG-dur", "\"'\rG-dur\""},
+             {"G-dur=1", "G-dur=1"}}) {
+        const std::string row = csvRow(answer(0, 5, true, 800, {KeySetting::typed, typed}));
+        EXPECT_EQ(row.substr(row.find(';', row.find(';') + 1) + 1, cell.size() + 1), cell + ";")
+            << typed;
+    }
 }
 
 }  // namespace

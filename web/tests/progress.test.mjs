@@ -29,7 +29,7 @@ async function exported(page, folder, chosen = false) {
     await new Promise((done) => setTimeout(done, 50));
   }
   const lines = readFileSync(join(folder, 'melvanda-resultat.csv'), 'utf8').split('\r\n');
-  assert.match(lines[0], /^tid,klav och omfång,/);
+  assert.match(lines[0], /^\uFEFFtid;klav och omfång;/);
   return lines.slice(1).filter((line) => line !== '');
 }
 
@@ -63,8 +63,8 @@ test('answers survive a reload, the export downloads them, Radera clears them', 
 
   const rows = await exported(page, folder);
   assert.equal(rows.length, 2);
-  assert.deepEqual(rows.map((row) => row.split(',').at(-3)), ['nej', 'ja']);
-  assert.ok(rows.every((row) => row.endsWith(',mus')), rows.join('\n'));
+  assert.deepEqual(rows.map((row) => row.split(';').at(-3)), ['nej', 'ja']);
+  assert.ok(rows.every((row) => row.endsWith(';mus')), rows.join('\n'));
 
   await menu(page, 'mnuRadera');
   await page.waitForFunction(() => document.getElementById('askBox').open);
@@ -121,7 +121,7 @@ test('a history in one-line records loads after the first frame; what comes mean
   assert.deepEqual(readdirSync(folder), []);
   await holder.evaluate(() => (window.hold = false));
 
-  const rows = (await exported(page, folder, true)).map((row) => row.split(',')[0]);
+  const rows = (await exported(page, folder, true)).map((row) => row.split(';')[0]);
   assert.equal(rows.length, 73, rows.join('\n'));
   assert.equal(new Set(rows).size, 73);
   await page.waitForFunction(() => new Promise((done) => {
