@@ -131,6 +131,61 @@ TEST(Statistics, NotesSettingsAndTheHardestNamedAsThePanelNamesThem) {
     }
 }
 
+TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
+    MemoryStore store;
+    std::int64_t when = Now - Hour;
+    // Runs of answers of one setting, each but one ended by its exercise's result.
+    auto run = [&](int range, KeySetting key, int answers, int wrong, int position, int alteration,
+                   bool finished) {
+        for (int i = 0; i < answers; ++i) {
+            AnswerRecord a = answer(++when, position, i >= wrong, 1000, key);
+            a.range = static_cast<std::int8_t>(range);
+            a.alteration = static_cast<std::int8_t>(alteration);
+            a.midi = static_cast<std::int8_t>(midiOf(a.note()));
+            store.append(a);
+        }
+        if (finished) {
+            store.append(ExerciseRecord{++when, answers, wrong, 9000});
+        }
+    };
+    const std::string c = std::string(KeyEntries[0]), g = std::string(KeyEntries[1]);
+    const std::string aFlat = std::string(KeyEntries[10]);
+    run(2, keySettingOf(c), 6, 1, 5, 0, true);
+    run(2, {KeySetting::typed, "G-dur"}, 4, 2, 8, 1, true);  // G major, typed
+    run(2, keySettingOf(g), 3, 0, 8, 1, false);
+    run(0, keySettingOf(c), 5, 0, 5, 0, true);
+    run(3, keySettingOf(c), 7, 0, 5, 0, true);
+    run(2, keySettingOf(aFlat), 4, 3, 6, -1, true);  // A flat
+    struct Case {
+        StatisticsChoice choice;
+        int answers, misses, exercises;
+        std::string hardest;
+    };
+    for (const Case& k : std::vector<Case>{{{2, c, false}, 6, 1, 1, "H2"},
+                                           {{2, g, false}, 7, 2, 1, "Fiss2"},
+                                           {{2, aFlat, false}, 4, 3, 1, "Ass2"},
+                                           {{2, c, true}, 17, 6, 3, "Ass2"},
+                                           {{0, c, false}, 5, 0, 1, ""},
+                                           {{3, c, false}, 7, 0, 1, ""}}) {
+        SCOPED_TRACE(std::to_string(k.choice.range) + " " + k.choice.keyText);
+        const Statistics s = summarise(store, Period::All, Now, Offset, k.choice);
+        EXPECT_EQ(s.answers, k.answers);
+        EXPECT_EQ(s.misses, k.misses);
+        EXPECT_EQ(s.exercises, k.exercises);
+        ASSERT_EQ(s.days.size(), 1U);
+        EXPECT_EQ(s.days[0].answers, k.answers);
+        int noted = 0;
+        for (const NoteStats& n : s.notes) {
+            noted += n.answers;
+        }
+        EXPECT_EQ(noted, k.answers);
+        EXPECT_EQ(s.hardest.empty() ? "" : spelledNameOf(s.hardest[0].note), k.hardest);
+        EXPECT_EQ(s.settings.size(), 6U);  // every setting's, whatever the choice
+    }
+    EXPECT_TRUE(sameKey("G-dur", g));
+    EXPECT_FALSE(sameKey(g, std::string(KeyEntries.back())));
+}
+
 TEST(Statistics, CsvHasAHeaderAndOneRowPerAnswer) {
     MemoryStore store;
     AnswerRecord a = answer(1796751903125, 8, false, 1234, {KeySetting::typed, "G-dur; \"typ\""});
