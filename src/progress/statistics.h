@@ -75,7 +75,9 @@ struct StatisticsChoice {
     std::string keyText;   // the main window's key text
     bool allKeys = false;  // "alla tonarter"
 };
-// The caption of the choice of every key, beside the periods' in every front end.
+// The captions of the statistics window's choices in every front end: of the period, and of
+// every key beside it.
+inline constexpr std::string_view PeriodChoiceCaption = "Visa:";
 inline constexpr std::string_view AllKeysCaption = "alla tonarter";
 
 // Whether two key texts are one key: the same signature, or both random accidentals. A key typed

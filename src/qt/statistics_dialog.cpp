@@ -32,7 +32,7 @@ StatisticsDialog::StatisticsDialog(const ProgressStore& store, int range, std::s
     setWindowTitle(QStringLiteral("Statistik"));
     auto* layout = new QVBoxLayout(this);
     auto* choice = new QHBoxLayout;
-    choice->addWidget(new QLabel(QStringLiteral("Visa:"), this));
+    choice->addWidget(new QLabel(qs(PeriodChoiceCaption), this));
     for (std::size_t i = 0; i < Periods.size(); ++i) {
         auto* button = new QRadioButton(qs(periodName(Periods[i])), this);
         periods_->addButton(button, static_cast<int>(i));
