@@ -375,15 +375,18 @@ const StatisticsCanvas = 2;
 const statisticsPicture = statisticsBox.querySelector('.picture');
 const statistics = document.getElementById('statistics');
 
-// The picture as wide as the screen lets it be, up to its own size: a phone shows all of it
-// smaller rather than a part of it.
+// The picture as large as the screen lets it be, up to its own size: a phone shows all of it
+// smaller rather than a part of it, and a screen too low for it shows it as low as it is, but
+// not below 60 % of its size, below which it scrolls.
 function fitStatistics() {
   if (!statisticsBox.open) {
     return;
   }
-  const around = statisticsBox.offsetWidth - statisticsPicture.offsetWidth;
-  const room = document.documentElement.clientWidth - 8 - around;
-  const scale = Math.max(0.1, Math.min(1, room / statistics.offsetWidth));
+  const aroundWidth = statisticsBox.offsetWidth - statisticsPicture.offsetWidth;
+  const aroundHeight = statisticsBox.offsetHeight - statisticsPicture.offsetHeight;
+  const wide = (document.documentElement.clientWidth - 8 - aroundWidth) / statistics.offsetWidth;
+  const high = (document.documentElement.clientHeight - 8 - aroundHeight) / statistics.offsetHeight;
+  const scale = Math.max(0.1, Math.min(1, wide, Math.max(high, 0.6)));
   statisticsPicture.firstElementChild.style.width = `${statistics.offsetWidth * scale}px`;
   statisticsPicture.firstElementChild.style.height = `${statistics.offsetHeight * scale}px`;
   statistics.style.transform = scale < 1 ? `scale(${scale})` : '';
