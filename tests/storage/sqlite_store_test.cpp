@@ -284,11 +284,16 @@ TEST_F(SqliteStoreTest, ANewerProgramsFileIsReadAndLeftUntouched) {
 TEST_F(SqliteStoreTest, AnUnwritableFolderKeepsAnswersInMemoryUntilItCanBeWritten) {
     const fs::path folder = fs::path(path_).parent_path();
     fs::create_directories(folder);
+    {
+        SqliteStore earlier(path_);
+        earlier.append(numbered(4));
+    }
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     // Root writes anywhere: the folder then belongs to nobody, and so does the writer.
     const bool root = geteuid() == 0;
     if (root) {
         ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(path_.c_str(), 65534, 65534), 0);
     }
     const pid_t child = fork();
     if (child == 0) {
@@ -299,7 +304,8 @@ TEST_F(SqliteStoreTest, AnUnwritableFolderKeepsAnswersInMemoryUntilItCanBeWritte
         store.append(numbered(5));
         const bool waited = !store.flush(1500ms) && store.state() == SqliteStore::State::Waiting;
         const bool toldOnce = said(store, "går inte att öppna") && !said(store, "");
-        const bool inMemory = store.answers().size() == 1;
+        // The file is read as it stands: the statistics show the earlier answer too.
+        const bool inMemory = store.answers().size() == 2 && store.historyLoaded();
         fs::permissions(folder, fs::perms::owner_all);
         const bool written = store.flush(10s) && said(store, "skrivs igen");
         _exit(waited ? toldOnce ? inMemory ? written ? 0 : 4 : 3 : 2 : 1);
@@ -307,8 +313,9 @@ TEST_F(SqliteStoreTest, AnUnwritableFolderKeepsAnswersInMemoryUntilItCanBeWritte
     int status = -1;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not waiting, 2 not told, 3 lost, 4 never written";
-    EXPECT_EQ(keptTimes(path_), std::vector<std::int64_t>{5});
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1 not waiting, 2 not told, 3 lost or the file not read, 4 never written";
+    EXPECT_EQ(keptTimes(path_), (std::vector<std::int64_t>{4, 5}));
 }
 
 TEST_F(SqliteStoreTest, AFullDiskKeepsAnswersWaitingUpToABoundAndWritesThemWhenThereIsRoom) {
@@ -351,6 +358,7 @@ TEST_F(SqliteStoreTest, AFullDiskKeepsAnswersWaitingUpToABoundAndWritesThemWhenT
 TEST_F(SqliteStoreTest, AFileLockedLongerThanTheBusyTimeoutIsWrittenWhenFree) {
     fs::create_directories(fs::path(path_).parent_path());
     SqliteStore store(path_);
+    store.append(numbered(2));
     ASSERT_TRUE(store.flush(10s));
     sqlite3* other = nullptr;
     sqlite3_open(path_.c_str(), &other);
@@ -359,11 +367,13 @@ TEST_F(SqliteStoreTest, AFileLockedLongerThanTheBusyTimeoutIsWrittenWhenFree) {
     EXPECT_FALSE(store.flush(3s));
     EXPECT_EQ(store.state(), SqliteStore::State::Waiting);
     EXPECT_TRUE(said(store, "är låst av ett annat program"));
-    EXPECT_EQ(store.answers().size(), 1U);
+    EXPECT_EQ(store.answers().size(), 2U);
+    // A program begun while the file is locked reads what it holds.
+    EXPECT_EQ(SqliteStore(path_).answers().size(), 1U);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(store.flush(10s));
-    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "1");
+    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "2");
 }
 
 TEST_F(SqliteStoreTest, TwoProgramsWritingAtOnceBothKeepTheirAnswers) {
