@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
     const std::string kept = argument(argc, argv, "--file", "");
     const std::string path = kept.empty() ? (dir / "progress.sqlite3").string() : kept;
     {
-        SqliteStore store(path);
+        // Every answer at once, faster than any pupil: all of them may wait to be written.
+        SqliteStore store(path, {.maxWaiting = answers.size()});
         store.flush(std::chrono::seconds(10));
         std::vector<double> appends;
         appends.reserve(answers.size());
