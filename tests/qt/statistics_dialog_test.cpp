@@ -116,6 +116,8 @@ TEST(StatisticsDialog, NoTextRunsIntoAnotherOrALineOrLeavesThePicture) {
             }
         }
         ASSERT_GT(texts.size(), 40U);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [](const Box& t) { return t.text.starts_with("Bara svaren"); }));
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const Box& t = texts[i];
             EXPECT_TRUE(t.left >= 0 && t.top >= 0 && t.right <= StatisticsWidth &&
