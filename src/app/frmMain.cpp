@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <span>
 
@@ -34,6 +36,7 @@
 #include "services/sound.h"
 #include "system/clock.h"
 #include "texts/about.h"
+#include "texts/errors.h"
 #include "window/layout.h"
 
 namespace melvanda {
@@ -201,6 +204,11 @@ bool frmMain::event(QEvent* event) {
             break;
     }
     return QMainWindow::event(event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    form_->quit();
 }
 
 void frmMain::setSoundPlayer(SoundPlayer* sound) {
@@ -487,28 +495,31 @@ void frmMain::exportResults(const ProgressStore& store,
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    connect(dialog, &QDialog::finished, dialog,
-            [dialog, &store, done = std::move(done)](int result) {
-                const QStringList chosen = dialog->selectedFiles();
-                if (result != QDialog::Accepted || chosen.isEmpty()) {
+    connect(
+        dialog, &QDialog::finished, dialog, [dialog, &store, done = std::move(done)](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            if (result != QDialog::Accepted || chosen.isEmpty()) {
+                done({});
+                return;
+            }
+            // Written whole or not at all: a file half written looks like a short export.
+            QSaveFile file(chosen.first());
+            errno = 0;
+            if (file.open(QIODevice::WriteOnly)) {
+                writeCsv(store, [&file](std::string_view piece) {
+                    file.write(piece.data(), static_cast<qint64>(piece.size()));
+                });
+                if (file.commit()) {
                     done({});
                     return;
                 }
-                // Written whole or not at all: a file half written looks like a short export.
-                QSaveFile file(chosen.first());
-                if (file.open(QIODevice::WriteOnly)) {
-                    writeCsv(store, [&file](std::string_view piece) {
-                        file.write(piece.data(), static_cast<qint64>(piece.size()));
-                    });
-                    if (file.commit()) {
-                        done({});
-                        return;
-                    }
-                }
-                done("Det gick inte att skriva " +
-                     QDir::toNativeSeparators(chosen.first()).toStdString() + ": " +
-                     file.errorString().toStdString());
-            });
+            }
+            // The system's reason, in the program's language, rather than the toolkit's.
+            const int error = errno;
+            done("Det gick inte att skriva " +
+                 QDir::toNativeSeparators(chosen.first()).toStdString() + ": " +
+                 (error != 0 ? systemErrorText(error) : std::string("allt kunde inte skrivas")));
+        });
     whenDestroyedFromOutside(dialog, [dialog] { dialog->reject(); });
     dialog->show();
 }

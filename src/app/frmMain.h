@@ -99,6 +99,9 @@ class frmMain : public QMainWindow, private FormSkin {
 
   protected:
     bool event(QEvent* event) override;
+    // The window's close button ends the program as "Avsluta" does, telling first what could not
+    // be kept.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void fitToScreen();

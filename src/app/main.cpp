@@ -19,6 +19,7 @@
 #include "qt/fonts.h"
 #include "qt/microphone_listener.h"
 #include "qt/midi_listener.h"
+#include "qt/toolkit_texts.h"
 #include "sound/background_sound.h"
 #include "sound/piano_sound.h"
 #include "storage/sqlite_store.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     fontConfiguration.wait();
     QApplication::setApplicationName(QStringLiteral("melvanda"));
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
+    melvanda::installSwedishToolkitTexts(app);
 
     melvanda::frmMain window;
     // The sound service opens the device and renders every key in the background, the store of

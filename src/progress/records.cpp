@@ -117,7 +117,7 @@ std::string_view soundNameOfEntry(int entry) {
     return soundNames()[static_cast<std::size_t>(entry)];
 }
 
-std::string panelNameOf(const StaffNote& note) {
+std::string spelledNameOf(const StaffNote& note) {
     const char letter = letterOfPosition(note.position, note.clef);
     const int w = whiteKeyNumberOf(note.position, note.clef) - 1;
     const int octave = w >= 0 ? w / 7 : -1;
@@ -130,7 +130,11 @@ std::string panelNameOf(const StaffNote& note) {
                   : letter == 'A' ? "Ass"
                                   : spelled + "ess";
     }
-    spelled += std::to_string(octave);
+    return spelled + std::to_string(octave);
+}
+
+std::string panelNameOf(const StaffNote& note) {
+    const std::string spelled = spelledNameOf(note);
     const std::string_view panel = soundNameOfEntry(soundEntryOfNote(note));
     if (panel == "-") {
         return spelled;

@@ -70,6 +70,10 @@ EMSCRIPTEN_KEEPALIVE void melvanda_microphone_failed(int trouble) {
 EMSCRIPTEN_KEEPALIVE void melvanda_statistics_period(int period) {
     window().showPeriod(period);
 }
+// "alla tonarter" in the statistics window ticked (1) or not (0).
+EMSCRIPTEN_KEEPALIVE void melvanda_statistics_all_keys(int all) {
+    window().showAllKeys(all != 0);
+}
 // Lines the page kept in its storage, each ended by a line break, `length` bytes at `text`,
 // handed back after the first frame a slice at a time. Returns how many were left out, being
 // no line a MELVANDA writes.

@@ -137,6 +137,7 @@ void WebWindow::showStatistics(const ProgressStore&, int range, std::string_view
                                Closed closed) {
     statisticsRange_ = range;
     statisticsKey_ = std::string(keyText);
+    statisticsAllKeys_ = false;
     showPeriod(1);
     page_show_statistics(awaitPage(std::move(closed)));
 }
@@ -145,13 +146,19 @@ void WebWindow::showPeriod(int period) {
     if (period < 0 || period >= static_cast<int>(Periods.size())) {
         return;
     }
+    statisticsPeriod_ = period;
     const auto now = nowUtcMs();
     const Statistics s =
         summarise(store_, Periods[static_cast<std::size_t>(period)], now,
                   static_cast<int>(EM_ASM_INT({ return -new Date().getTimezoneOffset(); })),
-                  statisticsRange_);
+                  StatisticsChoice{statisticsRange_, statisticsKey_, statisticsAllKeys_});
     drawStatistics(statistics_, s, statisticsKey_);
     page_invalidate(StatisticsCanvas);
+}
+
+void WebWindow::showAllKeys(bool all) {
+    statisticsAllKeys_ = all;
+    showPeriod(statisticsPeriod_);
 }
 
 void WebWindow::exportResults(const ProgressStore& store,

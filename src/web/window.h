@@ -60,6 +60,8 @@ class WebWindow final : private FormSkin {
     void keepAnswers(bool on) { form_.setRecorder(on ? &recorder_ : nullptr); }
     // The statistics window shows period `period` (0..3, as Periods) and is painted again.
     void showPeriod(int period);
+    // "alla tonarter" in the statistics window: every key's answers, or the window's key's.
+    void showAllKeys(bool all);
 
   private:
     ControlState controls() const override;
@@ -91,6 +93,8 @@ class WebWindow final : private FormSkin {
     WebCanvas statistics_;
     int statisticsRange_ = 2;
     std::string statisticsKey_;
+    int statisticsPeriod_ = 1;
+    bool statisticsAllKeys_ = false;
     PageStore store_;
     ProgressRecorder recorder_{store_};
     Form form_;

@@ -1,14 +1,22 @@
 #include "window/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "exercise/answer.h"
 #include "progress/recorder.h"
+#include "progress/statistics_view.h"
 #include "progress/store.h"
 #include "services/microphone.h"
 #include "texts/about.h"
 
 namespace melvanda {
+
+namespace {
+// How long "Avsluta" lets the store write what waits: a disk that had room again writes
+// thousands of answers in that time; one still full does not get better by waiting longer.
+constexpr std::chrono::milliseconds FinalWrite{2000};
+}  // namespace
 
 Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
            std::function<std::string()> decimalSeparator)
@@ -84,10 +92,19 @@ void Form::drain() {
 }
 
 void Form::settle() {
-    if (--steps_ == 0) {
-        running_ = false;
-        drain();
+    if (--steps_ > 0) {
+        return;
     }
+    // Once an answer has been judged, sounded and shown, the pupil may be told that it is not
+    // being kept, before anything else happens.
+    if (std::exchange(answered_, false)) {
+        ++steps_;
+        tellIfAnswersNotKept();
+        settle();
+        return;
+    }
+    running_ = false;
+    drain();
 }
 
 Form::Then Form::step(Then then, bool closesBox) {
@@ -110,12 +127,15 @@ void Form::run(const Event& event) {
             break;
         case Event::Kind::Press:
             Picture2_MouseDown(event.x, event.y, event.source);
+            answered_ = true;
             break;
         case Event::Kind::MidiKey:
             session_.answerPlayed(event.note, event.source, false);
+            answered_ = true;
             break;
         case Event::Kind::HeardNote:
             session_.answerPlayed(event.note, event.source, anyOctave_);
+            answered_ = true;
             break;
         case Event::Kind::MicrophoneStopped:
             microphoneStopped(event.text);
@@ -211,7 +231,46 @@ void Form::mnuOm_Click() {
 void Form::mnuAvsluta_Click() {
     ended_ = true;
     queue_.clear();
-    skin_.close();
+    // What the store could not write yet gets a last chance; what is still not kept then is
+    // said before the window goes.
+    const std::size_t unsaved =
+        recorder_ != nullptr ? recorder_->store().finishWriting(FinalWrite) : 0;
+    if (unsaved == 0) {
+        skin_.close();
+        return;
+    }
+    show(ProgramTitle,
+         (unsaved == 1 ? std::string("1 svar")
+                       : countText(static_cast<long long>(unsaved)) + " svar") +
+             " från den här gången kunde inte sparas.",
+         Icon::None, [this] { skin_.close(); });
+}
+
+void Form::quit() {
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.click == &Form::mnuAvsluta_Click) {
+                handle(Event::command(item.name));
+            }
+        }
+    }
+}
+
+void Form::tellIfAnswersNotKept() {
+    if (recorder_ == nullptr || toldNotKept_) {
+        return;
+    }
+    const ProgressStore::Keeping keeping = recorder_->store().keeping();
+    if (keeping == ProgressStore::Keeping::Kept) {
+        return;
+    }
+    toldNotKept_ = true;
+    show(ProgramTitle,
+         keeping == ProgressStore::Keeping::InMemory
+             ? "Svaren kan inte sparas på disken just nu. De finns kvar i minnet och sparas så "
+               "snart det går, senast när programmet avslutas."
+             : "Svaren från den här gången sparas inte: de kan inte skrivas någonstans.",
+         Icon::None, {});
 }
 
 void Form::showStatistics() {
@@ -385,8 +444,8 @@ void Form::show(std::string_view title, std::string_view text, Icon icon, Closed
 void Form::ask(std::string_view title, std::string_view text, Answered answered) {
     boxOpens();
     boxes_.ask(title, text,
-               [this, done = step([this, answered = std::move(answered)] { answered(yes_); }, true)](
-                   bool yes) {
+               [this, done = step([this, answered = std::move(answered)] { answered(yes_); },
+                                  true)](bool yes) {
                    yes_ = yes;
                    done();
                });

@@ -168,9 +168,12 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     bool acceptAnyOctave(bool on);
     // Before the answers are kept there is nothing to weigh the notes by: it stays off.
     bool practiseHardNotes(bool on);
+    // Ends the program; answers the store still cannot write are counted in a box first.
     void mnuAvsluta_Click();
     void mnuInformation_Click();
     void mnuOm_Click();
+    // The window's own close button: as "Avsluta", in its turn.
+    void quit();
 
     // The MIDI keyboards now connected, named in the answer panel's description.
     void setMidiKeyboards(const std::vector<std::string>& names);
@@ -205,6 +208,8 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     void command(std::string_view name);
     void Picture2_MouseDown(double x, double y, AnswerSource source);
     void microphoneStopped(const std::string& box);
+    // Once in a run, when the store says this run's answers are not reaching lasting storage.
+    void tellIfAnswersNotKept();
     void setListening(bool on);
     // A checkable entry's mark shows `on`, found by its handler in the layout table.
     void showCheck(ToggleHandler toggle, bool on);
@@ -263,6 +268,8 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     bool draining_ = false;  // the queue is being worked through further up the stack
     bool boxOpen_ = false;
     bool yes_ = false;  // the last question's answer
+    bool toldNotKept_ = false;
+    bool answered_ = false;  // the action in progress judged an answer
     bool ended_ = false;
 };
 

@@ -56,7 +56,8 @@ class Rig : public FormSkin,
     // command waits its turn while the window is busy (the menu took the click at once); T
     // "Statistik", E "Exportera resultat…", D "Radera statistik…" (answered Ja), V "Öva mest på
     // svåra toner"; L "Lyssna i mikrofonen", O "Godta alla oktaver", U the right note heard an
-    // octave away, F the microphone stops. The commands go by their entries' names.
+    // octave away, F the microphone stops; N the store cannot write any more. The commands go by
+    // their entries' names.
     void act(std::string_view letters) {
         for (const char c : letters) {
             const int right =
@@ -108,6 +109,9 @@ class Rig : public FormSkin,
                 case 'F':
                     microphone_.fail("gone");
                     break;
+                case 'N':
+                    store_.full = true;
+                    break;
                 default:
                     break;
             }
@@ -129,7 +133,14 @@ class Rig : public FormSkin,
     ScriptedRandom random_;
     FakeClock clock_;
     FakePictureLoader pictures_;
-    MemoryStore store_;
+    // Keeps answers in memory; once `full`, as a store on a full disk does: none reach the disk.
+    struct FillingStore : MemoryStore {
+        bool full = false;
+        Keeping keeping() const override { return full ? Keeping::InMemory : Keeping::Kept; }
+        std::size_t finishWriting(std::chrono::milliseconds) override {
+            return full ? answers().size() : 0;
+        }
+    } store_;
     ProgressRecorder recorder_{store_};
     Form form{window, picture, FormPorts{random_, clock_, *this, *this, pictures_}, *this,
               [] { return std::string(","); }};
@@ -298,6 +309,13 @@ const Row Rows[] = {
      {},
      {},
      "start listen:1 desc:Lyssnar i mikrofonen: default own ( ) FEL octaves:1 RÄTT own ( ) "},
+    {"answers that are not kept are told once; what is still not kept at the end, before it",
+     "3",
+     "SRNWRQ",
+     {},
+     {},
+     {},
+     "start RÄTT ( ) ( ) FEL box:MELVANDA RÄTT ( ) box:MELVANDA closed "},
     {"a microphone that stops unticks its item with a box, and hears nothing more",
      "3",
      "SLFUR",

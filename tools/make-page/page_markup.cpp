@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "progress/statistics.h"
 #include "texts/about.h"
 #include "window/layout.h"
 
@@ -200,12 +201,26 @@ std::string touchMarkup() {
            escaped(TurnDeviceHint) + "</p>\n";
 }
 
+std::string statisticsChoiceMarkup() {
+    std::string out =
+        "<fieldset class=\"periods\"><legend>" + escaped(PeriodChoiceCaption) + "</legend>\n";
+    for (std::size_t i = 0; i < Periods.size(); ++i) {
+        out += "  <label><input type=\"radio\" name=\"period\" value=\"" + std::to_string(i) +
+               "\"" + (Periods[i] == Period::LastWeek ? " checked" : "") + "> " +
+               escaped(periodName(Periods[i])) + "</label>\n";
+    }
+    out += "  <label class=\"allKeys\"><input type=\"checkbox\" name=\"allKeys\"> " +
+           escaped(AllKeysCaption) + "</label>\n</fieldset>\n";
+    return out;
+}
+
 std::string pageFromTemplate(std::string_view pageTemplate) {
     std::string page(pageTemplate);
     replace(page, "@TITLE@", escaped(ProgramTitle));
     replace(page, "<!-- @MENUS@ -->\n", menuBarMarkup());
     replace(page, "<!-- @CONTROLS@ -->\n", controlsMarkup());
     replace(page, "<!-- @TOUCH@ -->\n", touchMarkup());
+    replace(page, "<!-- @STATISTICS@ -->\n", statisticsChoiceMarkup());
     return page;
 }
 

@@ -14,6 +14,7 @@ const Exports = {
   microphoneFeed: '_melvanda_microphone_feed',
   microphoneFailed: '_melvanda_microphone_failed',
   statisticsPeriod: '_melvanda_statistics_period',
+  statisticsAllKeys: '_melvanda_statistics_all_keys',
   loadLines: '_melvanda_load_lines',
   keepAnswers: '_melvanda_keep_answers',
   busy: '_melvanda_busy',
