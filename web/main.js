@@ -13,7 +13,7 @@ import {addKeyEntry} from './js/keylist.js';
 import {fitToWindow} from './js/fit.js';
 import {menuCheck} from './js/menus.js';
 import {microphone} from './js/microphone.js';
-import {clearRecords, download, keepRecord, loadKept, showStatistics} from './js/progress.js';
+import {clearRecords, download, keepRecord, keepingState, loadKept, showStatistics} from './js/progress.js';
 import {invalidate, loadPicture, paintDirty, panelCanvas, pictureSize, primitives} from './js/paint.js';
 import {sound} from './js/sound.js';
 
@@ -36,6 +36,7 @@ const page = {
   messageBox,
   ask,
   keepRecord,
+  keepingState,
   clearRecords,
   showStatistics,
   download,

@@ -80,6 +80,14 @@ EM_JS(void, page_ask,
 EM_JS(void, page_keep_record, (const char* line, int length),
       { Module.page.keepRecord(UTF8ToString(line, length)); });
 EM_JS(void, page_clear_records, (), { Module.page.clearRecords(); });
+EM_JS(int, page_keeping, (),
+      { return {kept : 0, memory : 1, none : 2}[Module.page.keepingState().keeping] || 0; });
+// Answers waiting for the next write are kept all the same (the page keeps them as it closes);
+// only while the storage refuses them do they count as not kept.
+EM_JS(int, page_unsaved_answers, (), {
+    const state = Module.page.keepingState();
+    return (state.keeping == 'kept' ? 0 : state.waiting) + state.lost;
+});
 EM_JS(void, page_show_statistics, (int done),
       { Module.page.showStatistics().then(function() { Module._melvanda_done(done, 0); }); });
 // A copy of the bytes: the download outlives this call, and memory may grow meanwhile.

@@ -53,6 +53,10 @@ void page_message_box(const char* title, int titleLength, const char* text, int 
 void page_ask(const char* title, int titleLength, const char* text, int textLength, int done);
 // A kept answer or exercise, as a line (progress/serial.h), for the page to store.
 void page_keep_record(const char* line, int length);
+// Whether this run's answers reach the page's storage: 0 kept, 1 waiting in memory (the
+// storage refuses them), 2 not kept at all; and how many are not in it, waiting or lost.
+int page_keeping();
+int page_unsaved_answers();
 // Every kept line is dropped ("Radera statistik…").
 void page_clear_records();
 // The statistics window (its canvas is StatisticsCanvas) opens; the page calls

@@ -186,6 +186,21 @@ void PageStore::append(const ExerciseRecord& exercise) {
     page_keep_record(line.data(), static_cast<int>(line.size()));
 }
 
+ProgressStore::Keeping PageStore::keeping() const {
+    switch (page_keeping()) {
+        case 1:
+            return Keeping::InMemory;
+        case 2:
+            return Keeping::NotKept;
+        default:
+            return Keeping::Kept;
+    }
+}
+
+std::size_t PageStore::unsavedAnswers() const {
+    return static_cast<std::size_t>(page_unsaved_answers());
+}
+
 void PageStore::clear() {
     kept_.clear();
     page_clear_records();

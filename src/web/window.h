@@ -38,6 +38,9 @@ class PageStore final : public ProgressStore {
     }
     // A line the page kept: false for one no MELVANDA wrote.
     bool load(std::string_view line) { return decodeRecord(line, kept_); }
+    // What the page's storage (IndexedDB) says of this run's answers.
+    Keeping keeping() const override;
+    std::size_t unsavedAnswers() const override;
 
   private:
     MemoryStore kept_;

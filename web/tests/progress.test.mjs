@@ -145,7 +145,7 @@ async function practising(page, notes = 10) {
 }
 
 async function cleared(page) {
-  await menu(page, 'mnuRadera');
+  await menu(page, 'mnuClearStatistics');
   await page.waitForFunction(() => document.getElementById('askBox').open);
   await page.click('#askBox button[value="ja"]');
   await settled(page);
@@ -193,8 +193,17 @@ test('answers the storage refuses wait in memory and are written once it takes t
     await new Promise((done) => setTimeout(done, 50));
   }
   assert.deepEqual(await keeping(), {keeping: 'memory', waiting: 2, lost: 0});
+  // The window says so once, after the next answer.
+  await answerRight(page);
+  await page.waitForFunction(() => document.querySelector('#messageBox').open);
+  assert.match(await page.$eval('#messageBox .text', (e) => e.textContent), /finns kvar i minnet/);
+  await page.click('#messageBox button');
+  await settled(page);
+  await answerRight(page);
+  await settled(page);
+  assert.equal(await page.evaluate(() => document.querySelector('#messageBox').open), false);
   await cdp.send('Storage.overrideQuotaForOrigin', {origin});
-  await keptLines(page, 2);
+  await keptLines(page, 4);
   assert.deepEqual(await keeping(), {keeping: 'kept', waiting: 0, lost: 0});
   assert.equal(page.errors.filter((e) => /could not be written/.test(e)).length, 1);
   await context.close();
