@@ -77,6 +77,9 @@ struct StatisticsChoice {
 };
 // The captions of the statistics window's choices in every front end: of the period, and of
 // every key beside it.
+// The statistics window's title and close button, and the caption of its choice of period.
+inline constexpr std::string_view StatisticsTitle = "Statistik";
+inline constexpr std::string_view StatisticsCloseCaption = "Stäng";
 inline constexpr std::string_view PeriodChoiceCaption = "Visa:";
 inline constexpr std::string_view AllKeysCaption = "alla tonarter";
 

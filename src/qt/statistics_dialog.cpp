@@ -29,7 +29,7 @@ StatisticsDialog::StatisticsDialog(const ProgressStore& store, int range, std::s
       canvas_(new Canvas(this)),
       periods_(new QButtonGroup(this)),
       allKeys_(new QCheckBox(qs(AllKeysCaption), this)) {
-    setWindowTitle(QStringLiteral("Statistik"));
+    setWindowTitle(qs(StatisticsTitle));
     auto* layout = new QVBoxLayout(this);
     auto* choice = new QHBoxLayout;
     choice->addWidget(new QLabel(qs(PeriodChoiceCaption), this));
@@ -60,7 +60,7 @@ StatisticsDialog::StatisticsDialog(const ProgressStore& store, int range, std::s
                           static_cast<int>(shownAt_ * StatisticsHeight / TwipsPerPixel));
     layout->addWidget(canvas_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Stäng"));
+    buttons->button(QDialogButtonBox::Close)->setText(qs(StatisticsCloseCaption));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

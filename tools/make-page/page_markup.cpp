@@ -201,9 +201,12 @@ std::string touchMarkup() {
            escaped(TurnDeviceHint) + "</p>\n";
 }
 
-std::string statisticsChoiceMarkup() {
-    std::string out =
-        "<fieldset class=\"periods\"><legend>" + escaped(PeriodChoiceCaption) + "</legend>\n";
+std::string statisticsMarkup() {
+    std::string out = "<dialog id=\"statisticsBox\" aria-labelledby=\"statisticsBoxTitle\">\n"
+                      "  <div class=\"title\" id=\"statisticsBoxTitle\">" +
+                      escaped(StatisticsTitle) +
+                      "</div>\n<fieldset class=\"periods\"><legend>" +
+                      escaped(PeriodChoiceCaption) + "</legend>\n";
     for (std::size_t i = 0; i < Periods.size(); ++i) {
         out += "  <label><input type=\"radio\" name=\"period\" value=\"" + std::to_string(i) +
                "\"" + (Periods[i] == Period::LastWeek ? " checked" : "") + "> " +
@@ -211,6 +214,11 @@ std::string statisticsChoiceMarkup() {
     }
     out += "  <label class=\"allKeys\"><input type=\"checkbox\" name=\"allKeys\"> " +
            escaped(AllKeysCaption) + "</label>\n</fieldset>\n";
+    out += "  <div class=\"picture\"><div><canvas id=\"statistics\" aria-label=\"" +
+           escaped(StatisticsTitle) +
+           "\"></canvas></div></div>\n  <form class=\"buttons\" method=\"dialog\"><button "
+           "value=\"close\">" +
+           escaped(StatisticsCloseCaption) + "</button></form>\n</dialog>\n";
     return out;
 }
 
@@ -220,7 +228,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
     replace(page, "<!-- @MENUS@ -->\n", menuBarMarkup());
     replace(page, "<!-- @CONTROLS@ -->\n", controlsMarkup());
     replace(page, "<!-- @TOUCH@ -->\n", touchMarkup());
-    replace(page, "<!-- @STATISTICS@ -->\n", statisticsChoiceMarkup());
+    replace(page, "<!-- @STATISTICS@ -->\n", statisticsMarkup());
     return page;
 }
 

@@ -17,9 +17,9 @@ std::string controlsMarkup();
 // until the page's script shows them.
 std::string touchMarkup();
 
-// The statistics window's choice of the period and of every key, with the captions the desktop's
-// has.
-std::string statisticsChoiceMarkup();
+// The statistics window: its title, the choice of period and of every key, the picture and the
+// close button, with the captions the desktop's has.
+std::string statisticsMarkup();
 
 // The page template with its placeholders filled: @TITLE@, <!-- @MENUS@ -->,
 // <!-- @CONTROLS@ -->, <!-- @TOUCH@ --> and <!-- @STATISTICS@ -->. Throws std::invalid_argument
