@@ -23,6 +23,7 @@
 #include "sound/background_sound.h"
 #include "sound/piano_sound.h"
 #include "storage/sqlite_store.h"
+#include "texts/microphone.h"
 
 namespace {
 
@@ -106,9 +107,10 @@ int main(int argc, char** argv) {
     // "Lyssna i mikrofonen" is ticked.
     melvanda::QtMicrophoneListener microphoneListener(
         &window, [&form](int note) { form.handle(melvanda::Event::heardNote(note)); },
-        [&form](const std::string& message) {
+        [&form](melvanda::MicrophoneTrouble trouble, const std::string& message) {
             std::fprintf(stderr, "melvanda: %s\n", message.c_str());
-            form.handle(melvanda::Event::microphoneStopped());
+            form.handle(melvanda::Event::microphoneStopped(
+                std::string(melvanda::microphoneTroubleText(trouble))));
         });
     melvanda::AlsaMicrophone microphone(microphoneListener);
     form.setMicrophone(&microphone, listen.value_or("default"));

@@ -25,7 +25,7 @@ class WaitingPlayer : public SoundPlayer, public HeardNoteListener {
         ended();
     }
     void noteHeard(int, std::chrono::steady_clock::time_point) override {}
-    void listeningFailed(const std::string&) override {}
+    void listeningFailed(MicrophoneTrouble, const std::string&) override {}
 };
 
 TEST(AnnouncedSound, TellsTheListenerWhenTheSoundStarts) {

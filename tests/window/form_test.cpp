@@ -157,7 +157,7 @@ class Rig : public FormSkin,
     void noteHeard(int note, std::chrono::steady_clock::time_point) override {
         form.handle(Event::heardNote(note));
     }
-    void listeningFailed(const std::string& message) override {
+    void listeningFailed(MicrophoneTrouble, const std::string& message) override {
         form.handle(Event::microphoneStopped(message));
     }
     void hook(const Hooks& hooks, int& count) {
