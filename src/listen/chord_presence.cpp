@@ -34,17 +34,24 @@ constexpr double StretchB = 0.0004;
 constexpr double FloorDb = -50;
 // A note is present when the partials it alone has, summed, reach this share of the strongest
 // peak.
-constexpr double PresentShare = 0.06;
-// A note whose every partial is shared (the upper note of an octave) is present when the shared
-// even partials stand this much stronger, against the odd ones, than a single note's do.
-constexpr double OctaveEvenOverOdd = 1.6;
+constexpr double PresentShare = 0.2;
+// A note whose every partial is shared (the upper note of an octave) is present when the lower
+// note's partials it shares (every second) reach this share of the lower note's others: a
+// single note's reached 0.37-0.47, an octave's 0.94-2.1.
+constexpr double OctaveEvenOverOdd = 0.9;
 // A peak no note of the stack explains, this strong against the strongest and below this
 // frequency, is a key struck outside the stack.
 constexpr double ExtraShare = 0.12;
+// A partial supporting it (one of its note's first four) may be weaker, and must lie closer to
+// where it belongs than the partials of the stack are looked for.
+constexpr double SupportShare = 0.06;
+constexpr double SupportCents = 20;
 constexpr double ExtraBelowHz = 2500;
 // How far from any partial of the stack such a peak must lie: wider than the tolerance, so a
 // bent partial of a stack note is not taken for another key.
 constexpr double ExtraClearCents = 45;
+// A wrong key is looked for within a major third of the stack's lowest and highest notes.
+constexpr int SlipSemitones = 4;
 
 constexpr int LowestJudged = 36;
 constexpr int HighestJudged = 96;
@@ -151,7 +158,7 @@ struct Judged {
     double unexplained = 0;  // the strongest unexplained peak's share, for ranking
 };
 
-Judged judgeOnce(const std::vector<Peak>& peaks, std::span<const int> notes) {
+Judged judgeOnce(const std::vector<Peak>& peaks, std::span<const int> notes, double mergeHz) {
     Judged result;
     ChordVerdict& verdict = result.verdict;
     verdict.present.assign(notes.size(), false);
@@ -207,22 +214,59 @@ Judged judgeOnce(const std::vector<Peak>& peaks, std::span<const int> notes) {
             }
         }
     }
-    // Peaks that no partial of the stack explains.
+    // Peaks that no partial of the stack explains: one within the tolerance of a partial, or
+    // closer to it than the window resolves (two partials merged into one peak between them),
+    // is explained.
+    auto explained = [&](double hz) {
+        for (int note : notes) {
+            const double f0 = hzOf(note);
+            const int k = std::max(1, static_cast<int>(std::lround(hz / f0)));
+            const double expected = k * f0 * std::sqrt(1 + StretchB * k * k);
+            if ((centsBetween(hz, k * f0) > -ExtraClearCents &&
+                 centsBetween(hz, expected) < ExtraClearCents) ||
+                std::abs(hz - k * f0) < mergeHz) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<Peak> unexplained;
     for (const Peak& p : peaks) {
-        if (p.hz > ExtraBelowHz || p.amplitude < ExtraShare * strongest) {
+        if (p.hz <= ExtraBelowHz && p.amplitude >= SupportShare * strongest && !explained(p.hz)) {
+            unexplained.push_back(p);
+        }
+    }
+    // A key struck outside the stack sounds a series of partials: a strong unexplained peak
+    // counts when another unexplained peak stands where a partial of the same note would. A
+    // guitar's body resonates strongly too, but not in a harmonic series, and below its strings'
+    // notes: the wrong key looked for is one beside the stack's, a finger's slip.
+    const auto [lowest, highest] = std::minmax_element(notes.begin(), notes.end());
+    const double lowestHz = hzOf(*lowest - SlipSemitones);
+    const double highestHz = hzOf(*highest + SlipSemitones);
+    for (const Peak& p : unexplained) {
+        if (p.amplitude < ExtraShare * strongest) {
             continue;
         }
-        bool explained = false;
-        for (std::size_t n = 0; n < notes.size() && !explained; ++n) {
-            const double f0 = hzOf(notes[n]);
-            const int k = std::max(1, static_cast<int>(std::lround(p.hz / f0)));
-            const double expected = k * f0 * std::sqrt(1 + StretchB * k * k);
-            explained = centsBetween(p.hz, k * f0) > -ExtraClearCents &&
-                        centsBetween(p.hz, expected) < ExtraClearCents;
-        }
-        if (!explained && p.amplitude / strongest > result.unexplained) {
-            result.unexplained = p.amplitude / strongest;
-            verdict.extraNote = static_cast<int>(std::lround(69 + 12 * std::log2(p.hz / 440)));
+        for (int k = 1; k <= 3; ++k) {
+            const double f = p.hz / k;
+            if (f < lowestHz) {
+                break;
+            }
+            if (f > highestHz) {
+                continue;
+            }
+            const bool supported =
+                std::any_of(unexplained.begin(), unexplained.end(), [&](const Peak& q) {
+                    const int j = static_cast<int>(std::lround(q.hz / f));
+                    return j >= 1 && j <= 4 && j != k &&
+                           std::abs(centsBetween(q.hz, j * f * std::sqrt(1 + StretchB * j * j))) <
+                               SupportCents;
+                });
+            if (supported && p.amplitude / strongest > result.unexplained) {
+                result.unexplained = p.amplitude / strongest;
+                verdict.extraNote = static_cast<int>(std::lround(69 + 12 * std::log2(f / 440)));
+                break;
+            }
         }
     }
     return result;
@@ -260,8 +304,10 @@ ChordVerdict judgeChord(std::span<const float> afterOnset, unsigned rate,
         return none;
     }
     const std::vector<Peak> peaks = peaksOf(afterOnset.first(frames), rate);
+    // Two partials closer than the window resolves make one peak between them.
+    const double mergeHz = static_cast<double>(rate) / static_cast<double>(frames);
     if (!anyOctave) {
-        return judgeOnce(peaks, notes).verdict;
+        return judgeOnce(peaks, notes, mergeHz).verdict;
     }
     // Each octave the stack fits in; the first complete verdict, or the one with most notes.
     Judged best;
@@ -272,7 +318,7 @@ ChordVerdict judgeChord(std::span<const float> afterOnset, unsigned rate,
             continue;
         }
         std::transform(notes.begin(), notes.end(), moved.begin(), [&](int n) { return n + shift; });
-        Judged judged = judgeOnce(peaks, moved);
+        Judged judged = judgeOnce(peaks, moved, mergeHz);
         if (judged.verdict.complete()) {
             return judged.verdict;
         }
