@@ -7,10 +7,10 @@
 // stack_answer); and a four-note stack with accidentals laid out and drawn beside a single note
 // drawn as the staff draws it today.
 //
-//   chords_bench [-v] [--chords N] [FluidR3_GM.sf2]
+//   chords_bench [-v] [--chords N] [--no-strikes] [FluidR3_GM.sf2]
 //
 // -v lists every judgement that went wrong; --chords sets the chords per family and source
-// (default 40).
+// (default 40); --no-strikes prints only the figures after the struck chords'.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -282,6 +282,31 @@ void midiChords() {
         percentile(micros, 0.5), percentile(micros, 0.99));
 }
 
+// Choosing the next stack, as each right answer does before its frame: seventh chords in the
+// large treble range, in random accidentals (the most stacks to choose from).
+void choosing() {
+    SeededRandom random(9);
+    std::vector<int> treble;
+    for (int d = 12; d <= 28; ++d) {
+        treble.push_back(d);
+    }
+    const StackSettings settings{StackFamily::Seventh, treble, "Tillfälliga förtecken", 36, 85};
+    std::vector<double> micros;
+    std::vector<Pitch> previous;
+    for (int i = 0; i < 2000; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto choice = chooseStack(random, settings, previous);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+        previous = choice->notes;
+    }
+    std::printf(
+        "choosing the next stack, seventh chords, random accidentals (us): median %.1f, "
+        "p99 %.1f\n",
+        percentile(micros, 0.5), percentile(micros, 0.99));
+}
+
 // A four-note stack with accidentals laid out and drawn onto a display list, beside a single
 // note with its sharp as the staff draws it, in turns.
 class BenchList : public DisplayList {
@@ -325,17 +350,23 @@ void drawing() {
 int main(int argc, char** argv) {
     int perFamily = 40;
     const char* fluidr3 = nullptr;
+    bool strike = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-v") == 0) {
             verbose = true;
         } else if (std::strcmp(argv[i], "--chords") == 0 && i + 1 < argc) {
             perFamily = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--no-strikes") == 0) {
+            strike = false;
         } else {
             fluidr3 = argv[i];
         }
     }
-    strikes(perFamily, fluidr3);
+    if (strike) {
+        strikes(perFamily, fluidr3);
+    }
     midiChords();
+    choosing();
     drawing();
     return 0;
 }

@@ -89,35 +89,50 @@ Sign signInKey(const Pitch& note, std::string_view keyText) {
     return note.alteration == 0 ? Sign::Natural : note.alteration > 0 ? Sign::Sharp : Sign::Flat;
 }
 
-std::vector<Stack> allowedStacks(const StackSettings& settings) {
+namespace {
+
+// Calls `take(stack, notes, count)` for every stack the settings allow.
+template <typename Take>
+void forEachAllowed(const StackSettings& settings, Take take) {
     std::vector<int> range = settings.range;
     std::sort(range.begin(), range.end());
+    if (range.empty()) {
+        return;
+    }
     const Key key = keyFromText(settings.keyText);
     const bool chord = settings.family != StackFamily::Interval;
-    std::vector<Stack> stacks;
-    if (range.empty()) {
-        return stacks;
-    }
+    std::array<Pitch, 4> notes;
     for (StackKind kind : kindsOf(settings.family)) {
         for (int inversion = 0; inversion <= inversionsOf(kind); ++inversion) {
             // The root lies at most an octave below the lowest head.
             for (int root = range.front() - 7; root <= range.back(); ++root) {
                 for (int alteration = -1; alteration <= 1; ++alteration) {
                     const Stack stack{kind, {root, alteration}, inversion};
-                    const std::vector<Pitch> notes = notesOf(stack);
-                    const bool fits = std::all_of(notes.begin(), notes.end(), [&](const Pitch& p) {
-                        const int midi = midiOf(p);
-                        return std::binary_search(range.begin(), range.end(), p.diatonic) &&
-                               midi >= settings.lowestKey && midi <= settings.highestKey &&
-                               inKey(key, p, chord);
-                    });
+                    const std::size_t count = notesOf(stack, notes);
+                    const bool fits = std::all_of(
+                        notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(count),
+                        [&](const Pitch& p) {
+                            const int midi = midiOf(p);
+                            return midi >= settings.lowestKey && midi <= settings.highestKey &&
+                                   inKey(key, p, chord) &&
+                                   std::binary_search(range.begin(), range.end(), p.diatonic);
+                        });
                     if (fits) {
-                        stacks.push_back(stack);
+                        take(stack, notes, count);
                     }
                 }
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<Stack> allowedStacks(const StackSettings& settings) {
+    std::vector<Stack> stacks;
+    forEachAllowed(settings, [&](const Stack& stack, const std::array<Pitch, 4>&, std::size_t) {
+        stacks.push_back(stack);
+    });
     return stacks;
 }
 
@@ -126,13 +141,15 @@ std::optional<StackChoice> chooseStack(RandomSource& random, const StackSettings
                                        const StackWeights* weights) {
     const std::span<const StackKind> kinds = kindsOf(settings.family);
     std::vector<std::vector<Stack>> byKind(kinds.size());
-    for (const Stack& stack : allowedStacks(settings)) {
-        if (notesOf(stack) == previous) {
-            continue;
-        }
-        const auto at = std::find(kinds.begin(), kinds.end(), stack.kind) - kinds.begin();
-        byKind[static_cast<std::size_t>(at)].push_back(stack);
-    }
+    forEachAllowed(
+        settings, [&](const Stack& stack, const std::array<Pitch, 4>& notes, std::size_t count) {
+            if (count == previous.size() &&
+                std::equal(previous.begin(), previous.end(), notes.begin())) {
+                return;
+            }
+            const auto at = std::find(kinds.begin(), kinds.end(), stack.kind) - kinds.begin();
+            byKind[static_cast<std::size_t>(at)].push_back(stack);
+        });
     std::vector<double> kindWeights;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         const double weight =

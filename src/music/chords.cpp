@@ -171,19 +171,27 @@ int inversionsOf(StackKind kind) {
     return shape.family == StackFamily::Interval ? 0 : shape.tones;
 }
 
-std::vector<Pitch> notesOf(const Stack& stack) {
+std::size_t notesOf(const Stack& stack, std::array<Pitch, 4>& notes) {
     const Shape& shape = shapeOf(stack.kind);
-    std::vector<Pitch> tones{stack.root};
-    for (int i = 0; i < shape.tones; ++i) {
-        tones.push_back(above(stack.root, shape.above[static_cast<std::size_t>(i)]));
+    const auto count = static_cast<std::size_t>(shape.tones) + 1;
+    std::array<Pitch, 4> tones{stack.root};
+    for (std::size_t i = 1; i < count; ++i) {
+        tones[i] = above(stack.root, shape.above[i - 1]);
     }
     const auto inversion =
         static_cast<std::size_t>(std::clamp(stack.inversion, 0, inversionsOf(stack.kind)));
-    for (std::size_t i = 0; i < inversion; ++i) {
-        tones[i].diatonic += 7;
+    for (std::size_t i = 0; i < count; ++i) {
+        notes[i] = tones[(i + inversion) % count];
+        if (i + inversion >= count) {
+            notes[i].diatonic += 7;
+        }
     }
-    std::rotate(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(inversion), tones.end());
-    return tones;
+    return count;
+}
+
+std::vector<Pitch> notesOf(const Stack& stack) {
+    std::array<Pitch, 4> notes;
+    return {notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(notesOf(stack, notes))};
 }
 
 std::optional<Stack> recogniseStack(std::span<const Pitch> notes) {

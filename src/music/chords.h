@@ -79,6 +79,8 @@ struct Stack {
 // Its notes from the lowest up, within one octave of the bass: the chord tones stacked in thirds
 // above the root, the lowest `inversion` of them moved up an octave.
 std::vector<Pitch> notesOf(const Stack& stack);
+// The same into `notes` without allocating, for choosing among thousands: how many there are.
+std::size_t notesOf(const Stack& stack, std::array<Pitch, 4>& notes);
 
 // A stack of two to four notes (any order) recognised as an interval from a second to an octave,
 // or a triad or seventh chord in any inversion and voicing with no note doubled, named from the
