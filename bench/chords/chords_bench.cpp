@@ -102,8 +102,12 @@ struct Tally {
     int right = 0, rightComplete = 0, rightFalseExtra = 0;
     int missing = 0, missingCaught = 0, missingClaimed = 0;
     int wrong = 0, wrongCaught = 0, wrongExtra = 0;
-    std::vector<double> computeMs;
+    int unheard = 0;                // no onset found in the stream
+    std::vector<double> computeMs;  // judging one chord
+    std::vector<double> verdictMs;  // from the sound's onset to the verdict, judging included
     void add(const Tally& o) {
+        unheard += o.unheard;
+        verdictMs.insert(verdictMs.end(), o.verdictMs.begin(), o.verdictMs.end());
         right += o.right, rightComplete += o.rightComplete, rightFalseExtra += o.rightFalseExtra;
         missing += o.missing, missingCaught += o.missingCaught, missingClaimed += o.missingClaimed;
         wrong += o.wrong, wrongCaught += o.wrongCaught, wrongExtra += o.wrongExtra;
@@ -118,17 +122,30 @@ ChordVerdict strikeAndJudge(const Source& source, const std::vector<int>& struck
     const double strum = std::uniform_real_distribution<double>(0, source.strumMs)(random);
     if (source.renderer != nullptr) {
         const int velocity = std::uniform_int_distribution<int>(60, 115)(random);
-        source.renderer->playChord(recording, source.program, struck, velocity, 0.3, strum, 0.05);
+        source.renderer->playChord(recording, source.program, struck, velocity, 0.3, strum, 0.1);
     } else {
-        playModelChord(recording, source.model, struck, 0.3, strum, random(), 0.05);
+        playModelChord(recording, source.model, struck, 0.3, strum, random(), 0.1);
     }
-    const auto onset = static_cast<std::size_t>(recording.notes.back().soundFrame);
-    const std::span<const float> after(recording.samples.data() + onset,
-                                       recording.samples.size() - onset);
-    const double start = threadSeconds();
-    ChordVerdict verdict = judgeChord(after, Rate, asked);
-    tally.computeMs.push_back(1000 * (threadSeconds() - start));
-    return verdict;
+    // The stream as the microphone delivers it, a capture period at a time, through the
+    // listener that finds the onset and judges one window after it.
+    StruckChordListener listener(Rate);
+    listener.setStack(asked, false);
+    std::vector<StruckChordListener::Struck> heard;
+    double judging = 0;
+    for (std::size_t at = 0; at < recording.samples.size() && heard.empty(); at += 256) {
+        const std::size_t n = std::min<std::size_t>(256, recording.samples.size() - at);
+        const double start = threadSeconds();
+        listener.feed(std::span<const float>(recording.samples).subspan(at, n), heard);
+        judging = 1000 * (threadSeconds() - start);
+    }
+    if (heard.empty()) {
+        ++tally.unheard;
+        return ChordVerdict{std::vector<bool>(asked.size(), false), -1};
+    }
+    tally.computeMs.push_back(judging);
+    const auto sound = recording.notes.back().soundFrame;
+    tally.verdictMs.push_back(1000.0 * double(heard.front().verdictFrame - sound) / Rate + judging);
+    return heard.front().verdict;
 }
 
 void describe(const char* what, const Source& source, const std::vector<int>& struck,
@@ -202,10 +219,13 @@ Tally judgeSource(const Source& source, int perFamily, bool low) {
 void row(const char* name, const Tally& t, const char* lows) {
     const auto pct = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
     std::printf(
-        "| %-28s | %-4s | %4d | %6.2f %% | %3d | %6.2f %% | %3d | %6.2f %% | %6.2f %% | %5.2f |\n",
+        "| %-28s | %-4s | %4d | %6.2f %% | %3d | %6.2f %% | %3d | %6.2f %% | %6.2f %% | %3d | "
+        "%5.1f "
+        "/ %5.1f |\n",
         name, lows, t.right, pct(t.rightComplete, t.right), t.rightFalseExtra,
         pct(t.missingCaught, t.missing), t.missingClaimed, pct(t.wrongCaught, t.wrong),
-        pct(t.wrongExtra, t.wrong), percentile(t.computeMs, 0.5));
+        pct(t.wrongExtra, t.wrong), t.unheard, percentile(t.verdictMs, 0.5),
+        percentile(t.verdictMs, 0.99));
 }
 
 void strikes(int perFamily, const char* fluidr3) {
@@ -232,14 +252,16 @@ void strikes(int perFamily, const char* fluidr3) {
     }
     std::printf(
         "| source | MIDI | right chords | judged complete | extra claimed | missing note caught "
-        "| missing claimed present | wrong key caught | wrong key named | judging, median "
-        "(ms) |\n|---|---|---|---|---|---|---|---|---|---|\n");
+        "| missing claimed present | wrong key caught | wrong key named | no onset found | onset "
+        "to verdict, median / p99 (ms) |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     Tally set[2][2];  // [held out][low]
+    Tally all[2];     // [low]
     for (const Source& source : sources) {
         for (bool low : {false, true}) {
             const Tally t = judgeSource(source, perFamily, low);
             row(source.name, t, low ? "< 48" : ">= 48");
             set[!source.development][low].add(t);
+            all[low].add(t);
         }
     }
     for (bool heldOut : {false, true}) {
@@ -249,11 +271,12 @@ void strikes(int perFamily, const char* fluidr3) {
         }
     }
     std::printf(
-        "\nstruck chord, onset to verdict (ms): MIDI >= 48 %.1f (window %.0f + judging, p99 "
-        "%.2f); MIDI < 48 %.1f (window %.0f)\n",
-        chordWindowMs(48) + percentile(set[1][0].computeMs, 0.99), chordWindowMs(48),
-        percentile(set[1][0].computeMs, 0.99),
-        chordWindowMs(36) + percentile(set[1][1].computeMs, 0.99), chordWindowMs(36));
+        "\nstruck chord, the sound's onset to the verdict, all sets (ms): MIDI >= 48 median %.1f, "
+        "p99 %.1f (window %.0f; judging median %.2f, p99 %.2f); MIDI < 48 median %.1f, p99 %.1f "
+        "(window %.0f)\n",
+        percentile(all[0].verdictMs, 0.5), percentile(all[0].verdictMs, 0.99), chordWindowMs(48),
+        percentile(all[0].computeMs, 0.5), percentile(all[0].computeMs, 0.99),
+        percentile(all[1].verdictMs, 0.5), percentile(all[1].verdictMs, 0.99), chordWindowMs(36));
 }
 
 // The rule of a MIDI chord: the keys of a seventh chord pressed in some order, the verdict

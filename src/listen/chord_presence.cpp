@@ -53,6 +53,15 @@ constexpr double ExtraClearCents = 45;
 // A wrong key is looked for within a major third of the stack's lowest and highest notes.
 constexpr int SlipSemitones = 4;
 
+// The stream's level in blocks of 5 ms; an onset is a block this much louder than the quietest
+// of the 50 ms before it, above a floor below which nothing is a chord; a new onset within a
+// strum's length of the last is the same chord.
+constexpr double BlockMs = 5;
+constexpr std::size_t BlocksBefore = 10;
+constexpr double OnsetRiseDb = 12;
+constexpr double OnsetFloorDb = -50;
+constexpr double SameChordMs = 100;
+
 constexpr int LowestJudged = 36;
 constexpr int HighestJudged = 96;
 
@@ -272,6 +281,14 @@ Judged judgeOnce(const std::vector<Peak>& peaks, std::span<const int> notes, dou
     return result;
 }
 
+// The window for the lowest note the stack may sound at.
+std::size_t framesToJudge(std::span<const int> notes, bool anyOctave, unsigned rate) {
+    const int lowest = *std::min_element(notes.begin(), notes.end());
+    const int sounding =
+        anyOctave ? std::max(LowestJudged, lowest - 12 * ((lowest - LowestJudged) / 12)) : lowest;
+    return chordWindowFrames(sounding, rate);
+}
+
 }  // namespace
 
 bool ChordVerdict::complete() const {
@@ -296,10 +313,7 @@ ChordVerdict judgeChord(std::span<const float> afterOnset, unsigned rate,
     }
     const int lowest = *std::min_element(notes.begin(), notes.end());
     const int highest = *std::max_element(notes.begin(), notes.end());
-    // The window for the lowest note the stack may sound at.
-    const int lowestSounding =
-        anyOctave ? std::max(LowestJudged, lowest - 12 * ((lowest - LowestJudged) / 12)) : lowest;
-    const std::size_t frames = std::min(afterOnset.size(), chordWindowFrames(lowestSounding, rate));
+    const std::size_t frames = std::min(afterOnset.size(), framesToJudge(notes, anyOctave, rate));
     if (frames < 64) {
         return none;
     }
@@ -330,6 +344,56 @@ ChordVerdict judgeChord(std::span<const float> afterOnset, unsigned rate,
         }
     }
     return bestCount < 0 ? none : best.verdict;
+}
+
+StruckChordListener::StruckChordListener(unsigned rate)
+    : rate_(rate),
+      blockFrames_(std::max<std::size_t>(1, static_cast<std::size_t>(BlockMs * rate / 1000))),
+      ring_(chordWindowFrames(LowestJudged, rate) + 1, 0.0f),
+      // No onset before the stream has a level to rise from.
+      levels_(BlocksBefore, 400) {}
+
+void StruckChordListener::setStack(std::vector<int> notes, bool anyOctave) {
+    notes_ = std::move(notes);
+    anyOctave_ = anyOctave;
+    onset_ = -1;
+}
+
+void StruckChordListener::feed(std::span<const float> samples, std::vector<Struck>& struck) {
+    for (float sample : samples) {
+        ring_[static_cast<std::size_t>(framesFed_) % ring_.size()] = sample;
+        ++framesFed_;
+        blockEnergy_ += double(sample) * sample;
+        if (++blockFill_ == blockFrames_) {
+            endBlock();
+        }
+        if (onset_ >= 0 && framesFed_ - onset_ == static_cast<std::int64_t>(window_)) {
+            std::vector<float> after(window_);
+            for (std::size_t i = 0; i < window_; ++i) {
+                after[i] = ring_[static_cast<std::size_t>(onset_ + static_cast<std::int64_t>(i)) %
+                                 ring_.size()];
+            }
+            struck.push_back({judgeChord(after, rate_, notes_, anyOctave_), onset_, framesFed_});
+            onset_ = -1;
+        }
+    }
+}
+
+void StruckChordListener::endBlock() {
+    const double level = 10 * std::log10(blockEnergy_ / static_cast<double>(blockFill_) + 1e-20);
+    const double quietest = *std::min_element(levels_.begin(), levels_.end());
+    const std::int64_t blockStart = framesFed_ - static_cast<std::int64_t>(blockFill_);
+    const bool apart =
+        lastOnset_ < 0 || double(blockStart - lastOnset_) * 1000 / rate_ >= SameChordMs;
+    if (!notes_.empty() && level > OnsetFloorDb && level - quietest >= OnsetRiseDb && apart) {
+        lastOnset_ = blockStart;
+        onset_ = blockStart;
+        window_ = std::min(framesToJudge(notes_, anyOctave_, rate_), ring_.size() - 1);
+    }
+    levels_[levelAt_] = level;
+    levelAt_ = (levelAt_ + 1) % levels_.size();
+    blockEnergy_ = 0;
+    blockFill_ = 0;
 }
 
 }  // namespace melvanda

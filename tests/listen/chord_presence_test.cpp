@@ -80,5 +80,38 @@ TEST(ChordPresence, SilenceAndTooLittleSoundHoldNoNote) {
     EXPECT_EQ(chordWindowFrames(48, Rate), 3840U);
 }
 
+// A stream of two chords with silence between: each onset found where it was struck, each
+// verdict ready one window after it; nothing before a stack is asked.
+TEST(ChordPresence, TheStreamJudgesEachStrikeOneWindowAfterItsOnset) {
+    test::Recording recording;
+    recording.rate = Rate;
+    test::playModelChord(recording, ChordModel::Piano, {60, 64, 67}, 0.6, 0, 1, 0.3);
+    test::playModelChord(recording, ChordModel::Piano, {60, 63, 67}, 0.6, 0, 2, 0.3);
+    for (bool asked : {false, true}) {
+        StruckChordListener listener(Rate);
+        if (asked) {
+            listener.setStack({60, 64, 67}, false);
+        }
+        std::vector<StruckChordListener::Struck> struck;
+        for (std::size_t at = 0; at < recording.samples.size(); at += 256) {
+            const std::size_t n = std::min<std::size_t>(256, recording.samples.size() - at);
+            listener.feed(std::span<const float>(recording.samples).subspan(at, n), struck);
+        }
+        if (!asked) {
+            EXPECT_TRUE(struck.empty());
+            continue;
+        }
+        ASSERT_EQ(struck.size(), 2U);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(double(struck[i].onsetFrame), double(recording.notes[i].onsetFrame),
+                        Rate * 0.005);
+            EXPECT_EQ(struck[i].verdictFrame - struck[i].onsetFrame,
+                      std::int64_t(chordWindowFrames(60, Rate)));
+        }
+        EXPECT_TRUE(struck[0].verdict.complete());
+        EXPECT_FALSE(struck[1].verdict.complete());  // E flat for E
+    }
+}
+
 }  // namespace
 }  // namespace melvanda
