@@ -105,6 +105,18 @@ function mirror() {
   }
 }
 
+// The answer's frame comes first: the copy is made right after it, and at once when the page is
+// hidden or leaves (below).
+let mirrorTimer = 0;
+function mirrorSoon() {
+  if (!mirrorTimer) {
+    mirrorTimer = setTimeout(() => {
+      mirrorTimer = 0;
+      mirror();
+    }, 0);
+  }
+}
+
 function flush() {
   clearTimeout(flushTimer);
   flushTimer = 0;
@@ -160,10 +172,15 @@ export function keepingState() {
   return {keeping: none ? 'none' : refused ? 'memory' : 'kept', waiting, lost};
 }
 
-// A page closed or killed loses at most the last second's answers; one hidden writes them now.
-addEventListener('pagehide', flush);
+// A page closed or killed loses at most the last second's answers; one hidden writes them now,
+// and copies them where the next visit finds them should the write not finish.
+addEventListener('pagehide', () => {
+  mirror();
+  flush();
+});
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') {
+    mirror();
     flush();
   }
 });
@@ -336,7 +353,7 @@ export function keepRecord(line) {
     return;
   }
   pending.push(line);
-  mirror();
+  mirrorSoon();
   if (!flushTimer) {
     flushTimer = setTimeout(flush, FlushMs);
   }
