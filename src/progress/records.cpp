@@ -56,13 +56,13 @@ KeySetting keySettingOf(std::string_view keyText) {
 }
 
 StaffNote AnswerRecord::note() const {
-    return {clefOfRange(range), position, alteration};
+    return {range >= 0 ? clefOfRange(range) : clef, position, alteration};
 }
 
 AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view keyText,
                               const NoteChoice& choice, const ClickedKey& clicked, bool right,
-                              std::int32_t timeMs, AnswerSource source) {
-    const Clef clef = clefOfRange(range);
+                              std::int32_t timeMs, AnswerSource source, std::uint64_t set) {
+    const Clef clef = range >= 0 ? clefOfRange(range) : choice.clef;
     const Key key = keyFromText(keyText);
     const char letter = letterOfPosition(choice.drawnPosition, clef);
     int alteration = choice.drawnAccidental;
@@ -80,7 +80,11 @@ AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view k
                   : choice.drawnAccidental < 0 ? DrawnSign::Flat
                   : choice.drawnAccidental > 0 ? DrawnSign::Sharp
                                                : DrawnSign::None;
-    record.midi = static_cast<std::int8_t>(midiOf(record.note()));
+    record.clef = clef;
+    record.set = range >= 0 ? 0 : set;
+    // A set's notes beyond the four octaves are off the keyboard of midiOf; the choice knows.
+    record.midi =
+        static_cast<std::int8_t>(range >= 0 ? midiOf(record.note()) : choice.pitch.midi());
     const int entry = soundEntryOf(clicked);
     record.answered = static_cast<std::int8_t>(midiKeyOfEntry(entry) < 0 ? -1 : entry);
     record.right = right;

@@ -38,6 +38,13 @@ EM_JS(void, page_close, (), { Module.page.close(); });
 EM_JS(void, page_invalidate, (int canvas), { Module.page.invalidate(canvas); });
 EM_JS(void, page_paint_picture, (int canvas, const char* name, int length),
       { Module.page.paint.picture(canvas, UTF8ToString(name, length)); });
+EM_JS(void, page_paint_picture_part,
+      (int canvas, const char* name, int length, double sx, double sy, double sw, double sh,
+       double dx, double dy, double dw, double dh),
+      {
+          Module.page.paint.picturePart(canvas, UTF8ToString(name, length), sx, sy, sw, sh, dx, dy,
+                                        dw, dh);
+      });
 EM_JS(void, page_paint_line,
       (int canvas, double x1, double y1, double x2, double y2, int colour, int width),
       { Module.page.paint.line(canvas, x1, y1, x2, y2, colour, width); });

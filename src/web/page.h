@@ -33,6 +33,9 @@ void page_close();
 // A canvas's drawing changed: the page repaints it at its next frame.
 void page_invalidate(int canvas);
 void page_paint_picture(int canvas, const char* name, int length);
+// The part (sx, sy, sw, sh) of a loaded picture scaled into (dx, dy, dw, dh).
+void page_paint_picture_part(int canvas, const char* name, int length, double sx, double sy,
+                             double sw, double sh, double dx, double dy, double dw, double dh);
 void page_paint_line(int canvas, double x1, double y1, double x2, double y2, int colour, int width);
 void page_paint_rect(int canvas, double x1, double y1, double x2, double y2, int colour, int width,
                      int filled);

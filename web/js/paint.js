@@ -87,6 +87,12 @@ export const primitives = {
       contexts[i].drawImage(image, 0, 0);
     }
   },
+  picturePart(i, name, sx, sy, sw, sh, dx, dy, dw, dh) {
+    const image = pictures.get(name);
+    if (image) {
+      contexts[i].drawImage(image, sx, sy, sw, sh, dx, dy, dw, dh);
+    }
+  },
   line(i, x1, y1, x2, y2, colour, width) {
     const ctx = contexts[i];
     pen(ctx, colour, width);
