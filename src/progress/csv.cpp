@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "exercise/note_set.h"
 #include "progress/statistics.h"
 #include "progress/store.h"
 
@@ -68,16 +69,18 @@ std::string csvHeader() {
            "svarstid (ms),svarssätt\r\n";
 }
 
-std::string csvRow(const AnswerRecord& a) {
+std::string csvRow(const AnswerRecord& a, NameStyle style) {
     std::string row;
     addField(row, isoTime(a.whenMs));
-    addField(row, rangeName(a.range));
+    const std::optional<NoteSet> set = a.range < 0 ? NoteSet::fromCode(a.set) : std::nullopt;
+    addField(row, set ? describeSet(*set, style) : std::string(rangeName(a.range)));
     addField(row, a.key.shownText());
     addField(row, std::to_string(a.position));
     addField(row, signName(a.sign));
-    addField(row, panelNameOf(a.note()));
+    addField(row, panelNameOf(a.note(), style));
     addField(row, std::to_string(a.midi));
-    addField(row, soundNameOfEntry(a.answered));
+    addField(row, style == NameStyle::Swedish ? std::string(soundNameOfEntry(a.answered))
+                                              : keyNameOfEntry(a.answered, style));
     addField(row, a.right ? "ja" : "nej");
     addField(row, std::to_string(a.timeMs));
     addField(row, sourceName(a.source));
@@ -85,11 +88,12 @@ std::string csvRow(const AnswerRecord& a) {
     return row;
 }
 
-void writeCsv(const ProgressStore& store, const std::function<void(std::string_view)>& write) {
+void writeCsv(const ProgressStore& store, const std::function<void(std::string_view)>& write,
+              NameStyle style) {
     write(csvHeader());
     std::string chunk;
     store.forEachAnswer(Beginning, [&](const AnswerRecord& a) {
-        chunk += csvRow(a);
+        chunk += csvRow(a, style);
         if (chunk.size() > 60'000) {
             write(chunk);
             chunk.clear();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exercise/answer_source.h"
+#include "music/note_names.h"
 #include "music/tables.h"
 
 namespace melvanda {
@@ -90,8 +91,10 @@ int midiOf(const StaffNote& note);
 // The entry of the key sound names of the key that answers `note`, or -1 off the keyboard.
 int soundEntryOfNote(const StaffNote& note);
 // The note's name as the answer panel names its key ("Fiss2"), with its own spelling after it
-// where that differs ("Aiss1 (noterad B1)").
-std::string panelNameOf(const StaffNote& note);
+// where that differs ("Aiss1 (noterad B1)"), in the names of `style`.
+std::string panelNameOf(const StaffNote& note, NameStyle style = NameStyle::Swedish);
+// The name of the key of a key sound entry in the names of `style` ("C2", "C4", "do2"), or "-".
+std::string keyNameOfEntry(int entry, NameStyle style);
 // The name of a key sound entry ("C2"), or "-" for none.
 std::string_view soundNameOfEntry(int entry);
 

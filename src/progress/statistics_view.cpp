@@ -326,7 +326,7 @@ void drawLegend(Surface& s, Point topLeft) {
     text(s, topLeft.x + 350, y + 10, "grå: inga svar under perioden", smallPoints);
 }
 
-void drawHardest(Surface& s, const Statistics& stats, Point topLeft) {
+void drawHardest(Surface& s, const Statistics& stats, Point topLeft, NameStyle style) {
     text(s, topLeft.x, topLeft.y, "Svåraste tonerna", textPoints);
     double y = topLeft.y + 300;
     if (stats.hardest.empty()) {
@@ -336,7 +336,8 @@ void drawHardest(Surface& s, const Statistics& stats, Point topLeft) {
     }
     int rank = 0;
     for (const NoteStats& n : stats.hardest) {
-        text(s, topLeft.x, y, std::to_string(++rank) + ". " + panelNameOf(n.note), textPoints);
+        text(s, topLeft.x, y, std::to_string(++rank) + ". " + panelNameOf(n.note, style),
+             textPoints);
         text(s, topLeft.x + 250, y + 230,
              std::to_string(n.misses) + " fel av " + std::to_string(n.answers) + " (" +
                  percentText(n.missShare()) + "), mediantid " + secondsText(n.medianMs),
@@ -457,7 +458,8 @@ std::string dayText(std::int64_t day, bool withYear) {
     return t;
 }
 
-void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyText) {
+void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyText,
+                    NameStyle style) {
     s.Cls();
     // The picture's twips span the whole drawing area: at its own size 15 to the pixel, and
     // smaller on a screen too small for it (the texts keep their size).
@@ -478,7 +480,7 @@ void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyTex
     drawStaves(s, stats, keyText, {300, 1050}, {9500, 6350});
     drawKeyboard(s, stats, {300, 6500}, {9500, 8150});
     drawLegend(s, {9900, 1050});
-    drawHardest(s, stats, {9900, 3900});
+    drawHardest(s, stats, {9900, 3900}, style);
     drawHistory(s, stats, 8750);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "drawing/surface.h"
+#include "music/note_names.h"
 #include "progress/statistics.h"
 
 namespace melvanda {
@@ -25,8 +26,9 @@ Rgb noteColour(double missShare, int medianMs);
 
 // Wipes `surface` and draws the statistics of `stats` over its whole drawing area, in the
 // picture's twips (it sets the surface's scale); `keyText` is the key whose signature the staff
-// shows.
-void drawStatistics(Surface& surface, const Statistics& stats, std::string_view keyText);
+// shows; the notes are named in `style`.
+void drawStatistics(Surface& surface, const Statistics& stats, std::string_view keyText,
+                    NameStyle style = NameStyle::Swedish);
 
 // "1,4 s", "12 %" and "8 dec": numbers and days as the picture writes them.
 std::string secondsText(int ms);

@@ -20,11 +20,12 @@
 namespace melvanda {
 
 StatisticsDialog::StatisticsDialog(const ProgressStore& store, int range, std::string keyText,
-                                   QWidget* parent)
+                                   QWidget* parent, NameStyle style)
     : QDialog(parent),
       store_(store),
       range_(range),
       keyText_(std::move(keyText)),
+      style_(style),
       canvas_(new Canvas(this)),
       periods_(new QButtonGroup(this)) {
     setWindowTitle(QStringLiteral("Statistik"));
@@ -66,8 +67,8 @@ void StatisticsDialog::showPeriod(Period period) {
         }
     }
     const int offsetMinutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
-    drawStatistics(*canvas_, summarise(store_, period, nowUtcMs(), offsetMinutes, range_),
-                   keyText_);
+    drawStatistics(*canvas_, summarise(store_, period, nowUtcMs(), offsetMinutes, range_), keyText_,
+                   style_);
 }
 
 }  // namespace melvanda

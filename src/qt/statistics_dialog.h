@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <string>
 
+#include "music/note_names.h"
 #include "progress/statistics.h"
 
 class QButtonGroup;
@@ -21,7 +22,7 @@ class StatisticsDialog : public QDialog {
     // `store` must outlive the dialog; `range` and `keyText` are the main window's settings,
     // whose clef, range and key signature the picture shows. Opens on the last 7 days.
     StatisticsDialog(const ProgressStore& store, int range, std::string keyText,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, NameStyle style = NameStyle::Swedish);
 
     // Sums up and draws `period`, and checks its button.
     void showPeriod(Period period);
@@ -31,6 +32,7 @@ class StatisticsDialog : public QDialog {
     const ProgressStore& store_;
     int range_;
     std::string keyText_;
+    NameStyle style_;
     Canvas* canvas_;
     QButtonGroup* periods_;
 };

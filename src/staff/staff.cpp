@@ -33,8 +33,8 @@ int pen(int width, double k) {
 }
 
 // The clef pictures' frame: the staff's lines at y 1000..2600 twips from x 4000, 15 twips to a
-// pixel; the clef lies right of the staff's left end, in this part of the picture.
-constexpr PictureRect ClefPart{250, 0, 118, 226};
+// pixel; the clef lies right of the staff's left end, right of this column of the picture.
+constexpr PictureRect ClefPart{250, 0, 0, 0};
 
 }  // namespace
 
@@ -85,8 +85,14 @@ void drawSystem(Surface& s, const StaffGeometry& g, ClefChoice choice, PictureLo
                     g.left + (px * TwipsPerPixel - 4000) * k,
                     g.topLine[static_cast<std::size_t>(staff)] + (py * TwipsPerPixel - 1000) * k};
             };
-            s.placePicture(picture, ClefPart, at(ClefPart.left, ClefPart.top),
-                           at(ClefPart.left + ClefPart.width, ClefPart.top + ClefPart.height));
+            if (!picture) {
+                continue;
+            }
+            // The octave-lower treble clef's picture is taller, for its 8.
+            const PictureRect part{ClefPart.left, 0, picture->width - ClefPart.left,
+                                   double(picture->height)};
+            s.placePicture(picture, part, at(part.left, part.top),
+                           at(part.left + part.width, part.top + part.height));
         }
         if (choice == ClefChoice::Grand) {
             if (const auto brace = pictures->load(BracePictureName)) {
