@@ -177,7 +177,8 @@ std::string describeSet(const NoteSet& set, NameStyle style) {
                                   : std::string(clefNoun(clefOfStaff(set.clef, 0)));
     for (int preset = 0; preset < Presets; ++preset) {
         if (presetSet(preset, set.clef) == set) {
-            return std::string(presetCaption(preset)) + " i " + where;
+            // The ranges' captions name their clef.
+            return std::string(presetCaption(preset)) + (preset < 4 ? "" : " i " + where);
         }
     }
     // The grand staff may hold a pitch on both staves; it is named once.
@@ -201,18 +202,24 @@ std::string describeSet(const NoteSet& set, NameStyle style) {
 }
 
 PanelKeys panelKeysOf(const NoteSet& set) {
+    // Whole octaves from a C to a C hold every natural of the set, and every sharp and flat of
+    // them but the flat of the lowest C, which is never asked (as on the ranges' panel).
     int lowest = StandardPanelKeys.first;
     int highest = StandardPanelKeys.last;
     set.forEach([&](StaffSpot spot) {
-        const Pitch pitch = pitchOf(set.clef, spot);
-        for (int alteration = -1; alteration <= 1; ++alteration) {
-            const int white = whiteKeyOfMidi(Pitch{pitch.diatonic, alteration}.midi());
-            lowest = std::min(lowest, white);
-            highest = std::max(highest, white);
-        }
+        lowest = std::min(lowest, pitchOf(set.clef, spot).diatonic);
+        highest = std::max(highest, pitchOf(set.clef, spot).diatonic);
     });
     return {7 * floorDiv(lowest, 7), 7 * floorDiv(highest + 6, 7)};
 }
+
+namespace {
+
+bool onPanel(const NoteChoice& choice, const PanelKeys& keys) {
+    return whiteKeyOfMidi(choice.pitch.midi()) >= keys.first;
+}
+
+}  // namespace
 
 NoteChoice chooseFromSet(RandomSource& random, StaffSpot previous, const NoteSet& set,
                          std::string_view keyText, const NoteWeights* weights) {
@@ -224,12 +231,19 @@ NoteChoice chooseFromSet(RandomSource& random, StaffSpot previous, const NoteSet
     });
     const Key key = keyFromText(keyText);
     const bool randomMode = key.kind == KeyKind::RandomAccidentals;
+    const PanelKeys keys = panelKeysOf(set);
     if (weights == nullptr) {
         const auto count = static_cast<int>(spots.size());
-        const int i = std::clamp(static_cast<int>(std::floor(count * random.next())), 0, count - 1);
-        const int sign = rollSign(random);
-        return buildChoice(set, spots[static_cast<std::size_t>(i)], key, randomMode ? sign : 0,
-                           !randomMode && sign == 1);
+        NoteChoice choice;
+        // A note off the panel (the lowest C flattened) is drawn again from the start.
+        do {
+            const int i =
+                std::clamp(static_cast<int>(std::floor(count * random.next())), 0, count - 1);
+            const int sign = rollSign(random);
+            choice = buildChoice(set, spots[static_cast<std::size_t>(i)], key,
+                                 randomMode ? sign : 0, !randomMode && sign == 1);
+        } while (!onPanel(choice, keys));
+        return choice;
     }
     struct Candidate {
         NoteChoice choice;
@@ -238,9 +252,9 @@ NoteChoice chooseFromSet(RandomSource& random, StaffSpot previous, const NoteSet
     std::vector<Candidate> candidates;
     double total = 0;
     const auto consider = [&](const NoteChoice& choice, double share) {
-        const double weight = share * weights->of(choice.staff, choice.drawnPosition,
-                                                  choice.naturalSign ? 0 : choice.pitch.alteration);
-        if (weight > 0) {
+        const double weight =
+            share * weights->of(choice.staff, choice.drawnPosition, choice.pitch.alteration);
+        if (weight > 0 && onPanel(choice, keys)) {
             candidates.push_back({choice, weight});
             total += weight;
         }

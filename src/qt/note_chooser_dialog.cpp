@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "qt/canvas.h"
+#include "qt/fonts.h"
 #include "window/note_chooser.h"
 
 namespace melvanda {
@@ -18,6 +19,8 @@ NoteChooserDialog::NoteChooserDialog(NoteChooser& chooser, QWidget* parent)
     setObjectName(QStringLiteral("noteChooser"));
     canvas_->setObjectName(QStringLiteral("noteChooserCanvas"));
     canvas_->setAccessibleName(QStringLiteral("Klavar, notrad och förval"));
+    // The chooser places its texts for the window's control font.
+    canvas_->setFont(controlFont(9));
     auto* layout = new QVBoxLayout(this);
     // Smaller, of the same shape, on a screen without room for it and the buttons.
     double factor = 1;

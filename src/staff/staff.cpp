@@ -118,7 +118,7 @@ void drawSystem(Surface& s, const StaffGeometry& g, ClefChoice choice, PictureLo
 }
 
 void drawHead(Surface& s, const StaffGeometry& g, double x, int staff, int position, Rgb colour,
-              bool filled) {
+              bool filled, double ledgerHalf) {
     const double k = g.scale();
     const double y = g.y(staff, position);
     s.setDrawWidth(pen(5, k));
@@ -126,11 +126,12 @@ void drawHead(Surface& s, const StaffGeometry& g, double x, int staff, int posit
     s.circle({x, y}, 340 * k, colour, 0.5);
     s.setFillStyle(FillStyle::Transparent);
     s.setDrawWidth(pen(4, k));
+    const double half = ledgerHalf * k;
     for (int ledger = -1; ledger >= position; ledger -= 2) {
-        s.line({x - 500 * k, g.y(staff, ledger)}, {x + 500 * k, g.y(staff, ledger)}, colour);
+        s.line({x - half, g.y(staff, ledger)}, {x + half, g.y(staff, ledger)}, colour);
     }
     for (int ledger = 11; ledger <= position; ledger += 2) {
-        s.line({x - 500 * k, g.y(staff, ledger)}, {x + 500 * k, g.y(staff, ledger)}, colour);
+        s.line({x - half, g.y(staff, ledger)}, {x + half, g.y(staff, ledger)}, colour);
     }
     s.setDrawWidth(5);
 }

@@ -62,8 +62,10 @@ inline constexpr Point BraceTopLeft{3600, 740};
 void drawSystem(Surface& s, const StaffGeometry& g, ClefChoice choice, PictureLoader* pictures);
 // A note head at x on `staff` at `position`, with every ledger line it needs above or below the
 // staff, in `colour`; `filled` fills it black (the chooser of notes marks a chosen note so).
+// The ledger lines reach `ledgerHalf` twips of the window's staff either side of the head's
+// centre (drawn smaller with the geometry).
 void drawHead(Surface& s, const StaffGeometry& g, double x, int staff, int position, Rgb colour,
-              bool filled = false);
+              bool filled = false, double ledgerHalf = 500);
 
 // How a sign is drawn: its strokes `scale` times the staff's own, the upright strokes (and all of
 // a flat) `thin` pixels wide, a sharp's and a natural's cross strokes `thick`.

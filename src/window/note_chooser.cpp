@@ -139,7 +139,9 @@ void NoteChooser::draw(Surface& s) const {
     for (int staff = 0; staff < staffCount(set_.clef); ++staff) {
         for (int p = LowestSetPosition; p <= HighestSetPosition; ++p) {
             const bool in = set_.has({staff, p});
-            drawHead(s, g, columnX(p), staff, p, in ? ink : grey, in);
+            // Ledger lines a little wider than the head, short of the next column's.
+            drawHead(s, g, columnX(p), staff, p, in ? ink : grey, in,
+                     0.45 * ColumnWidth / g.scale());
         }
     }
     for (int preset = 0; preset <= Presets; ++preset) {
