@@ -94,5 +94,9 @@ EM_JS(void, page_download, (const char* name, int nameLength, const char* data, 
       { Module.page.download(UTF8ToString(name, nameLength), HEAPU8.slice(data, data + length)); });
 EM_JS(void, page_menu_check, (const char* name, int length, int checked),
       { Module.page.menuCheck(UTF8ToString(name, length), checked != 0); });
+EM_JS(void, page_show_range, (int range), { Module.page.showRange(range); });
+EM_JS(void, page_show_note_chooser, (int done), {
+    Module.page.showNoteChooser().then(function(ok) { Module._melvanda_done(done, ok ? 1 : 0); });
+});
 EM_JS(void, page_microphone_open, (), { Module.page.microphone.open(); });
 EM_JS(void, page_microphone_close, (), { Module.page.microphone.close(); });
