@@ -135,9 +135,21 @@ void ExerciseSession::keyPicked() {
     drawStaff(view_.settings());
 }
 
+namespace {
+
+// Whether a set reaches beyond two ledger lines, where its staff is drawn smaller.
+bool farLedgers(const NoteSet& set) {
+    bool far = false;
+    set.forEach([&far](StaffSpot spot) { far = far || spot.position < -3 || spot.position > 13; });
+    return far;
+}
+
+}  // namespace
+
 void ExerciseSession::drawStaff(const ExerciseSettings& settings) {
     if (settings.range == OwnSetRange) {
-        staff_.drawSystem(settings.set.clef, settings.keyText, &ports_.pictures);
+        staff_.drawSystem(settings.set.clef, settings.keyText, &ports_.pictures,
+                          farLedgers(settings.set));
     } else {
         staff_.Rita_Notrader_Förtecken(settings.keyText, clefOfRange(settings.range));
     }
@@ -147,10 +159,10 @@ void ExerciseSession::setPicked() {
     stop();
     window_.Cls();
     const NoteSet set = view_.settings().set;
-    // A single staff's clef stands where the ranges' does; the grand staff places its own.
-    window_.setPicture(set.clef == ClefChoice::Grand
-                           ? nullptr
-                           : ports_.pictures.load(clefPictureName(clefOfStaff(set.clef, 0))));
+    // A single staff's clef stands where the ranges' does; a smaller staff places its own.
+    window_.setPicture(usesBackgroundClef(set.clef, farLedgers(set))
+                           ? ports_.pictures.load(clefPictureName(clefOfStaff(set.clef, 0)))
+                           : nullptr);
     drawStaff(view_.settings());
     // The set's highest and lowest note, one above the other.
     std::optional<StaffSpot> highest;

@@ -38,15 +38,24 @@ constexpr PictureRect ClefPart{250, 0, 0, 0};
 
 }  // namespace
 
-StaffGeometry windowGeometry(ClefChoice choice) {
-    if (choice != ClefChoice::Grand) {
-        return {};
-    }
+StaffGeometry windowGeometry(ClefChoice choice, bool farLedgers) {
     StaffGeometry g;
-    g.topLine = {800, 800 + GrandStaffDistance * GrandStep};
-    g.step = GrandStep;
-    g.firstSignX = 4700;
+    if (choice == ClefChoice::Grand) {
+        g.topLine = {800, 800 + GrandStaffDistance * GrandStep};
+        g.step = GrandStep;
+        g.firstSignX = 4700;
+    } else if (farLedgers) {
+        // 24 steps from the fourth ledger line above to the fourth below, the heads' halves
+        // included, between y 100 and the panel's top.
+        g.step = 140;
+        g.topLine = {1240, 0};
+        g.firstSignX = 5300;
+    }
     return g;
+}
+
+bool usesBackgroundClef(ClefChoice choice, bool farLedgers) {
+    return choice != ClefChoice::Grand && !farLedgers;
 }
 
 std::array<int, 6> keySignaturePositions(Clef clef, KeyKind kind) {
@@ -136,13 +145,14 @@ void drawHead(Surface& s, const StaffGeometry& g, double x, int staff, int posit
     s.setDrawWidth(5);
 }
 
-void Staff::drawSystem(ClefChoice choice, std::string_view keyText, PictureLoader* pictures) {
+void Staff::drawSystem(ClefChoice choice, std::string_view keyText, PictureLoader* pictures,
+                       bool farLedgers) {
     window_.Cls();
-    geometry_ = windowGeometry(choice);
+    geometry_ = windowGeometry(choice, farLedgers);
     const StaffGeometry& g = geometry_;
     const double k = g.scale();
-    // A single staff's clef is the window's background picture.
-    melvanda::drawSystem(window_, g, choice, choice == ClefChoice::Grand ? pictures : nullptr);
+    melvanda::drawSystem(window_, g, choice,
+                         usesBackgroundClef(choice, farLedgers) ? nullptr : pictures);
     KeySignatureSpacing = 330;
     KeySignatureCount = 0;
     const Key key = keyFromText(keyText);

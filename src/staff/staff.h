@@ -38,16 +38,21 @@ struct StaffGeometry {
     }
 };
 
-// The window's: the one staff of the clef-and-range buttons for a single clef; for the grand
-// staff both staves, each with room for four ledger lines above and below, scaled to fit the
-// staff's area above the answer panel.
-StaffGeometry windowGeometry(ClefChoice choice);
+// The window's: the one staff of the clef-and-range buttons for a single clef whose notes keep
+// within two ledger lines; for one that goes further (`farLedgers`), and for the grand staff's
+// two staves, room for four ledger lines above and below each, scaled to fit the staff's area
+// above the answer panel.
+StaffGeometry windowGeometry(ClefChoice choice, bool farLedgers = false);
 
 // The staff positions of a key signature's signs in `clef`, in order, as engravers place them:
 // the bass clef's a line spacing below the treble clef's, the alto clef's a step below, the
 // tenor clef's flats a step above, and its sharps from the first low up the staff. (The
 // clef-and-range buttons keep the window's own places, see Rita_Notrader_Förtecken.)
 std::array<int, 6> keySignaturePositions(Clef clef, KeyKind kind);
+
+// Whether the clef of the system stands where the window's background picture shows it: the
+// one staff at the ranges' place.
+bool usesBackgroundClef(ClefChoice choice, bool farLedgers);
 
 // Each clef's picture, made for the window's staff (lines at y 1000..2600 from x 4000, 15 twips
 // to a pixel, the clef left of x 5700), and the brace's, made for the window's grand staff at
@@ -108,9 +113,11 @@ class Staff {
 
     // A set of one's own: wipes the window's drawing and draws the system of `choice` where
     // windowGeometry puts it, each staff with the key signature of `keyText` in its clef; sets
-    // KeySignatureCount and KeySignatureSpacing. The clef of a single staff is the window's
-    // background picture; the grand staff's are placed from `pictures`.
-    void drawSystem(ClefChoice choice, std::string_view keyText, PictureLoader* pictures);
+    // KeySignatureCount and KeySignatureSpacing. The clef of the ranges' one staff is the
+    // window's background picture (see usesBackgroundClef); the others are placed from
+    // `pictures`.
+    void drawSystem(ClefChoice choice, std::string_view keyText, PictureLoader* pictures,
+                    bool farLedgers = false);
     // A note of the system last drawn: its head on `staff` at `position` in the note column past
     // the key signature, every ledger line it needs, and a flat (drawnAccidental -1), a sharp
     // (+1) or a natural sign left of it.
