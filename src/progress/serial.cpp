@@ -94,8 +94,7 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         const auto& field = set ? setBounds[i] : bounds[i];
         // The last number ends at the separator before the typed text, which may be empty.
-        if (line.find(';') == std::string_view::npos ||
-            !take(line, v[i], field[0], field[1])) {
+        if (line.find(';') == std::string_view::npos || !take(line, v[i], field[0], field[1])) {
             return false;
         }
     }
