@@ -37,7 +37,7 @@ std::string_view keyPrefix(std::string_view keyText);
 // the prefixes of the list. A text that matches none is C major.
 Key keyFromText(std::string_view keyText);
 
-// The clefs a staff can have. The spec's ranges use the first two; a set of one's own any of
+// The clefs a staff can have. The clef-and-range buttons use the first two; a set of one's own any of
 // them (see music/pitch.h for where each puts the notes).
 enum class Clef : std::uint8_t { Treble, Bass, Alto, Tenor, TrebleOctaveLower };
 
