@@ -1,3 +1,6 @@
+// Sets of one's own: their presets, code, words and panel keys, and the choice of a note from
+// one, with the key's signs as the ranges have them (see exercise/note_set.h).
+
 #include "exercise/note_set.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A note's MIDI pitch and the names of the clefs, for the general form of music/pitch.h.
+
 #include "music/pitch.h"
 
 #include <array>

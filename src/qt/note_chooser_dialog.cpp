@@ -1,3 +1,5 @@
+// The desktop's dialog around the core's chooser of notes (see qt/note_chooser_dialog.h).
+
 #include "qt/note_chooser_dialog.h"
 
 #include <QDialogButtonBox>

@@ -1,3 +1,5 @@
+// The chooser of notes' drawing and what a press on it does (see window/note_chooser.h).
+
 #include "window/note_chooser.h"
 
 #include <algorithm>
