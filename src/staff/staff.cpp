@@ -46,9 +46,9 @@ StaffGeometry windowGeometry(ClefChoice choice, bool farLedgers) {
         g.firstSignX = 4700;
     } else if (farLedgers) {
         // 24 steps from the fourth ledger line above to the fourth below, the heads' halves
-        // included, between y 100 and the panel's top.
+        // and their strokes included, between the window's top and the panel's.
         g.step = 140;
-        g.topLine = {1240, 0};
+        g.topLine = {1260, 0};
         g.firstSignX = 5300;
     }
     return g;
