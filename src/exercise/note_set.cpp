@@ -199,7 +199,8 @@ std::string describeSet(const NoteSet& set, NameStyle style) {
                name(pitches.front()) + " till " + name(pitches.back());
     }
     for (const int diatonic : pitches) {
-        text += " " + name(diatonic);
+        text += ' ';
+        text += name(diatonic);
     }
     return text;
 }

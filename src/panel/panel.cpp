@@ -28,7 +28,8 @@ int floorDiv(int a, int b) {
 std::string octaveCaption(int c, bool lastAlone, NameStyle style) {
     const int octave = floorDiv(c, 7);
     if (style == NameStyle::English) {
-        return "C" + std::to_string(octave + 2);
+        std::string caption(1, 'C');
+        return caption.append(std::to_string(octave + 2));
     }
     if (lastAlone) {
         return "";

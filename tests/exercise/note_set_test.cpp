@@ -19,8 +19,8 @@ std::string namesOf(const NoteSet& set) {
     std::string names;
     set.forEach([&](StaffSpot spot) {
         const Pitch p = pitchOf(set.clef, spot);
-        names += (names.empty() ? "" : " ") + std::string(spot.staff ? "b:" : "") +
-                 noteNameInOctave(p.step(), 0, p.octave(), NameStyle::Swedish);
+        names.append(names.empty() ? "" : " ").append(spot.staff ? "b:" : "");
+        names += noteNameInOctave(p.step(), 0, p.octave(), NameStyle::Swedish);
     });
     return names;
 }
