@@ -108,7 +108,8 @@ PY
 cp web/style.css web/main.js web/microphone-worklet.js web/manifest.webmanifest "$out/"
 cp -r web/js "$out/js"
 cp "$icon" "$out/icon.svg"
-cp data/G-Klav.gif data/F-Klav.gif "$out/"
+cp data/G-Klav.gif data/F-Klav.gif data/Alt-Klav.gif data/Tenor-Klav.gif data/G8-Klav.gif \
+    data/Klammer.gif "$out/"
 cp "$module/melvanda.js" "$module/melvanda.wasm" "$out/"
 cp "$assets"/sounds/*.opus "$out/sounds/"
 cp "$assets"/fonts/*.woff2 "$out/fonts/"

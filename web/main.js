@@ -13,6 +13,7 @@ import {addKeyEntry} from './js/keylist.js';
 import {fitToWindow} from './js/fit.js';
 import {menuCheck} from './js/menus.js';
 import {microphone} from './js/microphone.js';
+import {showNoteChooser} from './js/notes.js';
 import {clearRecords, download, keepRecord, keepingState, loadKept, showStatistics} from './js/progress.js';
 import {invalidate, loadPicture, paintDirty, panelCanvas, pictureSize, primitives} from './js/paint.js';
 import {sound} from './js/sound.js';
@@ -41,6 +42,7 @@ const page = {
   showStatistics,
   download,
   menuCheck,
+  showNoteChooser,
   microphone,
   // "Avsluta" ends the program at once: the window closes where the browser lets a page close
   // it; elsewhere the page empties itself and nothing of the program runs any more.
@@ -92,6 +94,9 @@ async function start() {
     performance.mark('melvanda-history');
     document.documentElement.dataset.history = 'loaded';
   });
+  // The clefs and the brace of the sets of one's own, which the first frame does not show.
+  Promise.all(['Alt-Klav.gif', 'Tenor-Klav.gif', 'G8-Klav.gif', 'Klammer.gif'].map(loadPicture))
+      .then(() => invalidate(3));
   // The offline copy is made after the first frame: its installation fetches the whole site.
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('sw.js').catch(

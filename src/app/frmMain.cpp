@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cerrno>
 #include <map>
@@ -29,6 +31,7 @@
 #include "qt/canvas.h"
 #include "qt/fonts.h"
 #include "qt/message_box.h"
+#include "qt/note_chooser_dialog.h"
 #include "qt/statistics_dialog.h"
 #include "qt/strings.h"
 #include "qt/window_lifetime.h"
@@ -246,6 +249,7 @@ void frmMain::createControls() {
                 const auto index = static_cast<std::size_t>(entry.index);
                 if (entry.group == "Option1") {
                     Option1.at(index) = button;
+                    rangeGroup_ = group;
                 } else {
                     optVisa.at(index) = button;
                 }
@@ -380,18 +384,39 @@ void frmMain::createMenus() {
     for (const MenuSpec& entry : Menus) {
         QMenu* menu = menuBar()->addMenu(qs(entry.caption));
         menu->setObjectName(qs(entry.name));
-        for (const MenuItemSpec& item : entry.items) {
-            if (item.name.empty()) {
-                menu->addSeparator()->setObjectName(qs(item.separatorName));
-                continue;
-            }
-            QAction* action = menu->addAction(qs(item.caption));
-            action->setObjectName(qs(item.name));
-            action->setCheckable(item.checkable());
-            action->setChecked(item.checked);
-            connect(action, &QAction::triggered, this,
-                    [this, name = item.name] { form_->handle(Event::command(name)); });
+        addMenuItems(menu, entry.items);
+    }
+}
+
+void frmMain::addMenuItems(QMenu* menu, std::span<const MenuItemSpec> items) {
+    std::map<std::string_view, QActionGroup*> groups;
+    for (const MenuItemSpec& item : items) {
+        if (item.name.empty()) {
+            menu->addSeparator()->setObjectName(qs(item.separatorName));
+            continue;
         }
+        if (!item.submenu.empty()) {
+            QMenu* submenu = menu->addMenu(qs(item.caption));
+            submenu->setObjectName(qs(item.name));
+            submenu->menuAction()->setObjectName(qs(item.name));
+            addMenuItems(submenu, item.submenu);
+            continue;
+        }
+        QAction* action = menu->addAction(qs(item.caption));
+        action->setObjectName(qs(item.name));
+        action->setCheckable(item.checkable() || item.radio());
+        action->setChecked(item.checked);
+        if (item.radio()) {
+            // The group shows one item chosen; the program says which (showMenuCheck).
+            QActionGroup*& group = groups[item.group];
+            if (!group) {
+                group = new QActionGroup(menu);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+            }
+            group->addAction(action);
+        }
+        connect(action, &QAction::triggered, this,
+                [this, name = item.name] { form_->handle(Event::command(name)); });
     }
 }
 
@@ -476,7 +501,8 @@ void frmMain::close() {
 
 void frmMain::showStatistics(const ProgressStore& store, int range, std::string_view keyText,
                              Closed closed) {
-    auto* dialog = new StatisticsDialog(store, range, std::string(keyText), this);
+    auto* dialog =
+        new StatisticsDialog(store, range, std::string(keyText), this, {}, form_->nameStyle());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     connect(dialog, &QDialog::finished, dialog, [closed = std::move(closed)] { closed(); });
@@ -496,7 +522,7 @@ void frmMain::exportResults(const ProgressStore& store,
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     connect(
-        dialog, &QDialog::finished, dialog, [dialog, &store, done = std::move(done)](int result) {
+        dialog, &QDialog::finished, dialog, [dialog, &store, style = form_->nameStyle(), done = std::move(done)](int result) {
             const QStringList chosen = dialog->selectedFiles();
             if (result != QDialog::Accepted || chosen.isEmpty()) {
                 done({});
@@ -506,9 +532,12 @@ void frmMain::exportResults(const ProgressStore& store,
             QSaveFile file(chosen.first());
             errno = 0;
             if (file.open(QIODevice::WriteOnly)) {
-                writeCsv(store, [&file](std::string_view piece) {
-                    file.write(piece.data(), static_cast<qint64>(piece.size()));
-                });
+                writeCsv(
+                    store,
+                    [&file](std::string_view piece) {
+                        file.write(piece.data(), static_cast<qint64>(piece.size()));
+                    },
+                    style);
                 if (file.commit()) {
                     done({});
                     return;
@@ -525,9 +554,30 @@ void frmMain::exportResults(const ProgressStore& store,
 }
 
 void frmMain::showMenuCheck(std::string_view item, bool checked) {
-    if (auto* action = findChild<QAction*>(qs(item), Qt::FindDirectChildrenOnly)) {
+    if (QAction* action = menuItem(item)) {
         action->setChecked(checked);
     }
+}
+
+void frmMain::showRange(int range) {
+    // None shows chosen while a set of one's own is practised: the group lets go of its
+    // button only while it is not exclusive.
+    rangeGroup_->setExclusive(false);
+    for (std::size_t i = 0; i < Option1.size(); ++i) {
+        const QSignalBlocker quiet(Option1[i]);
+        Option1[i]->setChecked(static_cast<int>(i) == range);
+    }
+    rangeGroup_->setExclusive(true);
+}
+
+void frmMain::showNoteChooser(NoteChooser& chooser, Chosen closed) {
+    auto* dialog = new NoteChooserDialog(chooser, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QDialog::finished, dialog,
+            [closed = std::move(closed)](int result) { closed(result == QDialog::Accepted); });
+    whenDestroyedFromOutside(dialog, [dialog] { dialog->reject(); });
+    dialog->show();
 }
 
 }  // namespace melvanda

@@ -107,6 +107,7 @@ class frmMain : public QMainWindow, private FormSkin {
     void fitToScreen();
     void createControls();
     void createMenus();
+    void addMenuItems(QMenu* menu, std::span<const MenuItemSpec> items);
 
     // The skin's side.
     ControlState controls() const override;
@@ -125,12 +126,15 @@ class frmMain : public QMainWindow, private FormSkin {
     void exportResults(const ProgressStore& store,
                        std::function<void(std::string failure)> done) override;
     void showMenuCheck(std::string_view item, bool checked) override;
+    void showRange(int range) override;
+    void showNoteChooser(NoteChooser& chooser, Chosen closed) override;
 
     struct OwnedServices;
     std::unique_ptr<OwnedServices> owned_;
     Services services_;
 
     Canvas* window_;
+    QButtonGroup* rangeGroup_ = nullptr;
     ZoomView* zoom_ = nullptr;
     std::unique_ptr<Form> form_;
 };

@@ -82,4 +82,13 @@ void DisplayList::drawText(Point topLeft, std::string_view text, double points, 
          .points = points});
 }
 
+void DisplayList::drawPicture(const std::shared_ptr<const Picture>& picture, PictureRect source,
+                              Point topLeft, Point bottomRight) {
+    add({.kind = PixelOp::Kind::Picture,
+         .a = px(topLeft),
+         .b = px(bottomRight),
+         .image = picture,
+         .source = source});
+}
+
 }  // namespace melvanda

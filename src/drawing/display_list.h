@@ -14,10 +14,10 @@
 namespace melvanda {
 
 struct PixelOp {
-    enum class Kind { Line, Rect, FilledRect, Ellipse, Text } kind = Kind::Line;
+    enum class Kind { Line, Rect, FilledRect, Ellipse, Text, Picture } kind = Kind::Line;
     // Line: the end points. Rect and FilledRect: the top-left and bottom-right corners (a filled
     // rectangle's far corner is exclusive). Ellipse: the centre, and the two radii in b. Text:
-    // the top-left corner.
+    // the top-left corner. Picture: the corners the part `source` of `image` is scaled into.
     Point a{};
     Point b{};
     Rgb colour{};
@@ -25,6 +25,8 @@ struct PixelOp {
     bool filled = false;  // a rectangle or ellipse filled with black
     std::string text{};
     double points = 0;
+    std::shared_ptr<const Picture> image{};
+    PictureRect source{};
 };
 
 // Axis-parallel strokes go on the pixel grid, so that one-pixel lines stay one pixel wide and
@@ -54,6 +56,8 @@ class DisplayList : public Surface {
     void drawEllipse(Point centre, double radiusX, double radiusY, Rgb colour, int width,
                      const Rgb* fill) override;
     void drawText(Point topLeft, std::string_view text, double points, Rgb colour) override;
+    void drawPicture(const std::shared_ptr<const Picture>& picture, PictureRect source,
+                     Point topLeft, Point bottomRight) override;
     void pictureChanged() override { changed(); }
 
   private:

@@ -87,6 +87,13 @@ void Surface::print(std::string_view text) {
     drawText(current_, text, fontSize_, colour::black);
 }
 
+void Surface::placePicture(const std::shared_ptr<const Picture>& picture, PictureRect source,
+                           Point topLeft, Point bottomRight) {
+    if (picture) {
+        drawPicture(picture, source, topLeft, bottomRight);
+    }
+}
+
 void Surface::setPicture(std::shared_ptr<const Picture> picture) {
     picture_ = std::move(picture);
     pictureChanged();

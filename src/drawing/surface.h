@@ -52,6 +52,12 @@ struct Picture {
 
 enum class FillStyle { Solid = 0, Transparent = 1 };
 
+// A part of a picture, in its pixels.
+struct PictureRect {
+    double left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
 class Surface {
   public:
     virtual ~Surface() = default;
@@ -94,6 +100,13 @@ class Surface {
     // current position.
     void print(std::string_view text);
 
+    // Draws the part `source` of `picture` scaled into the rectangle from `topLeft` to
+    // `bottomRight`, over what is drawn before it and under what comes after: a clef where the
+    // background picture's place does not fit (the grand staff, the chooser of notes). A null
+    // picture draws nothing.
+    void placePicture(const std::shared_ptr<const Picture>& picture, PictureRect source,
+                      Point topLeft, Point bottomRight);
+
     // The picture shown unscaled at the top-left corner behind all drawing; null for none.
     void setPicture(std::shared_ptr<const Picture> picture);
     const std::shared_ptr<const Picture>& picture() const { return picture_; }
@@ -119,6 +132,9 @@ class Surface {
                              const Rgb* fill) = 0;
     virtual void drawText(Point topLeft, std::string_view text, double points, Rgb colour) = 0;
     virtual void pictureChanged() {}
+    // Surfaces that show no placed pictures need not implement it.
+    virtual void drawPicture(const std::shared_ptr<const Picture>& /*picture*/,
+                             PictureRect /*source*/, Point /*topLeft*/, Point /*bottomRight*/) {}
 
   private:
     int drawWidth_ = 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "music/pitch.h"
 #include "music/tables.h"
 #include "panel/panel.h"
 
@@ -14,12 +15,14 @@ namespace melvanda {
 struct NoteState;
 
 // 3 for the treble ranges, 15 for the bass ranges: white key number n = 29 - offset - position.
+// Every other clef has its own, from the pitch its top line sounds at.
 inline constexpr int rangeOffset(Clef clef) {
-    return clef == Clef::Treble ? 3 : 15;
+    return 27 - topLineDiatonic(clef);
 }
 
 // The 1-based white key of a staff position: treble position 1 is white key 25 (F3), bass
-// position 1 is white key 13 (A1).
+// position 1 is white key 13 (A1). It lies left of the panel's first key (below 1) and right of
+// its last (above 29) for the notes beyond the four octaves that a set of one's own can ask.
 inline constexpr int whiteKeyNumberOf(int position, Clef clef) {
     return WhiteKeys - rangeOffset(clef) - position;
 }

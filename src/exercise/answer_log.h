@@ -4,10 +4,12 @@
 // how much more often each note should come. The exercise defines this interface and knows
 // nothing of how answers are kept; the keeper (progress/) implements it.
 
+#include <cstdint>
 #include <string_view>
 
 #include "exercise/answer_source.h"
 #include "exercise/note_selection.h"
+#include "exercise/note_set.h"
 
 namespace melvanda {
 
@@ -19,11 +21,16 @@ class AnswerLog {
     // The weights to draw the next note with (handed to Rita_Not), or null to draw exactly as
     // without any. Valid until the next call.
     virtual const NoteWeights* weightsFor(int range, std::string_view keyText) = 0;
+    // The same for a set of one's own (chooseFromSet); none draws as without weights.
+    virtual const NoteWeights* weightsFor(const NoteSet& /*set*/, std::string_view /*keyText*/) {
+        return nullptr;
+    }
     // A note appeared on the staff: the answers to it are timed from now.
     virtual void noteShown(const NoteChoice& choice) = 0;
-    // `clicked` was judged against the note shown last.
+    // `clicked` was judged against the note shown last; `set` is the code of the set of one's own
+    // practised (range OwnSetRange), 0 for a range.
     virtual void answered(int range, std::string_view keyText, const ClickedKey& clicked,
-                          bool right, AnswerSource source) = 0;
+                          bool right, AnswerSource source, std::uint64_t set = 0) = 0;
     // The exercise ended with its result.
     virtual void finished(int notes, int wrong, double seconds) = 0;
 };

@@ -36,6 +36,12 @@ NoteChoice buildChoice(int note, Clef clef, const Key& key, int randomAccidental
     answer.NoteName = letterOfPosition(note, clef);
 
     const char letter = answer.NoteName;
+    choice.clef = clef;
+    int sounding = answer.NoteAccidental;
+    if (!randomMode && !naturalRoll && key.letters.find(letter) != std::string_view::npos) {
+        sounding = key.accidental();
+    }
+    choice.pitch = {diatonicOfPosition(note, clef), sounding};
     if (randomMode) {
         // E sharp, H sharp, C flat and F flat have no black key: the neighbouring white key
         // answers them; the drawn note keeps its sign.
@@ -129,6 +135,22 @@ NoteChoice chooseWeighted(RandomSource& random, int previousNote, int rangeSize,
 }
 
 }  // namespace
+
+NoteState answerOf(int position, int alteration, Clef clef) {
+    NoteState state;
+    state.CurrentNote = static_cast<std::int16_t>(position);
+    state.NoteAccidental = static_cast<std::int16_t>(alteration);
+    state.NoteName = letterOfPosition(position, clef);
+    const char letter = state.NoteName;
+    if ((letter == 'E' || letter == 'H') && alteration == 1) {
+        --state.CurrentNote;
+        state.NoteAccidental = 0;
+    } else if ((letter == 'C' || letter == 'F') && alteration == -1) {
+        ++state.CurrentNote;
+        state.NoteAccidental = 0;
+    }
+    return state;
+}
 
 bool answerOnKeyboard(const NoteState& answer, Clef clef) {
     const int whiteKey = whiteKeyNumberOf(answer.CurrentNote, clef);  // 1-based

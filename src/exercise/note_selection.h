@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "music/pitch.h"
 #include "music/tables.h"
 
 namespace melvanda {
@@ -29,7 +30,18 @@ struct NoteChoice {
     int drawnAccidental = 0;   // the sign drawn beside the head: -1 flat, 0 none, +1 sharp
     bool naturalSign = false;  // a natural sign cancels the key signature for this note
     NoteState answer;
+    // The same note in the form every clef and staff shares: the staff it stands on (1: the
+    // grand staff's lower), that staff's clef, and the pitch it sounds at, the key signature's
+    // sign included.
+    int staff = 0;
+    Clef clef = Clef::Treble;
+    Pitch pitch{};
 };
+
+// The expected answer of the note at `position` of `clef` sounding `alteration` (-1, 0, +1):
+// its white key and the black key beside it, E sharp and H sharp the white key above, C flat and
+// F flat the one below.
+NoteState answerOf(int position, int alteration, Clef clef);
 
 // Positions of a range: 1..9 for the small range, -3..13 for the large one.
 inline constexpr int lowestPosition(int rangeSize) {
@@ -40,18 +52,27 @@ inline constexpr int highestPosition(int rangeSize) {
 }
 
 // How much more often than its normal share each note is drawn while the pupil practises hard
-// notes: a weight for each staff position -3..13 and how its letter sounds (-1 flat, 0 natural,
-// +1 sharp, the key signature's sign included; see weights in progress/). 1 is the normal share.
+// notes: a weight for each staff position -7..17 of each staff (the grand staff has two) and how
+// its letter sounds (-1 flat, 0 natural, +1 sharp, the key signature's sign included; see
+// weights in progress/). 1 is the normal share.
 struct NoteWeights {
+    static constexpr int LowestPosition = -7;
+    static constexpr int Positions = 25;
     NoteWeights() { values.fill(1.0); }
-    double of(int position, int alteration) const { return values[slot(position, alteration)]; }
-    void set(int position, int alteration, double weight) {
-        values[slot(position, alteration)] = weight;
+    double of(int position, int alteration) const { return of(0, position, alteration); }
+    double of(int staff, int position, int alteration) const {
+        return values[slot(staff, position, alteration)];
     }
-    static std::size_t slot(int position, int alteration) {
-        return static_cast<std::size_t>((position + 3) * 3 + alteration + 1);
+    void set(int position, int alteration, double weight) { set(0, position, alteration, weight); }
+    void set(int staff, int position, int alteration, double weight) {
+        values[slot(staff, position, alteration)] = weight;
     }
-    std::array<double, 51> values;
+    static std::size_t slot(int position, int alteration) { return slot(0, position, alteration); }
+    static std::size_t slot(int staff, int position, int alteration) {
+        return static_cast<std::size_t>(((staff * Positions) + position - LowestPosition) * 3 +
+                                        alteration + 1);
+    }
+    std::array<double, 2 * Positions * 3> values;
 };
 
 // Draws a position of the range other than `previousNote`, then its accidental: in the

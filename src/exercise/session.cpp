@@ -132,7 +132,66 @@ void ExerciseSession::stop() {
 
 void ExerciseSession::keyPicked() {
     stop();
-    staff_.Rita_Notrader_Förtecken(view_.settings().keyText, clefOfRange(view_.settings().range));
+    drawStaff(view_.settings());
+}
+
+namespace {
+
+// Whether a set reaches beyond two ledger lines, where its staff is drawn smaller.
+bool farLedgers(const NoteSet& set) {
+    bool far = false;
+    set.forEach([&far](StaffSpot spot) { far = far || spot.position < -3 || spot.position > 13; });
+    return far;
+}
+
+}  // namespace
+
+void ExerciseSession::drawStaff(const ExerciseSettings& settings) {
+    if (settings.range == OwnSetRange) {
+        staff_.drawSystem(settings.set.clef, settings.keyText, &ports_.pictures,
+                          farLedgers(settings.set));
+    } else {
+        staff_.Rita_Notrader_Förtecken(settings.keyText, clefOfRange(settings.range));
+    }
+}
+
+void ExerciseSession::setPicked() {
+    stop();
+    window_.Cls();
+    const NoteSet set = view_.settings().set;
+    // A single staff's clef stands where the ranges' does; a smaller staff places its own.
+    window_.setPicture(usesBackgroundClef(set.clef, farLedgers(set))
+                           ? ports_.pictures.load(clefPictureName(clefOfStaff(set.clef, 0)))
+                           : nullptr);
+    drawStaff(view_.settings());
+    // The set's highest and lowest note, one above the other.
+    std::optional<StaffSpot> highest;
+    StaffSpot lowest;
+    set.forEach([&](StaffSpot spot) {
+        if (!highest) {
+            highest = spot;
+        }
+        lowest = spot;
+    });
+    if (highest) {
+        staff_.drawNote(highest->staff, highest->position, 0, false);
+        if (lowest != *highest) {
+            staff_.drawNote(lowest.staff, lowest.position, 0, false);
+        }
+    }
+}
+
+PanelKeys ExerciseSession::panelKeys() const {
+    const ExerciseSettings settings = view_.settings();
+    return settings.range == OwnSetRange ? panelKeysOf(settings.set) : StandardPanelKeys;
+}
+
+ClickedKey ExerciseSession::expectedAnswerKey() const {
+    const ExerciseSettings settings = view_.settings();
+    if (settings.range == OwnSetRange) {
+        return keyOfPitch(state_.SetNote.pitch.midi());
+    }
+    return expectedKey(state_.Note, clefOfRange(settings.range));
 }
 
 void ExerciseSession::rangePicked(int index) {
@@ -153,6 +212,22 @@ void ExerciseSession::rangePicked(int index) {
 void ExerciseSession::drawNextNote() {
     const ExerciseSettings settings = view_.settings();
     AnswerLog* log = ports_.log;
+    if (settings.range == OwnSetRange) {
+        const NoteWeights* weights =
+            log ? log->weightsFor(settings.set, settings.keyText) : nullptr;
+        const StaffSpot previous{state_.SetNote.staff, state_.SetNote.drawnPosition};
+        const NoteChoice choice =
+            chooseFromSet(ports_.random, previous, settings.set, settings.keyText, weights);
+        state_.SetNote = choice;
+        state_.Note = choice.answer;
+        drawStaff(settings);
+        staff_.drawNote(choice.staff, choice.drawnPosition, choice.drawnAccidental,
+                        choice.naturalSign);
+        if (log) {
+            log->noteShown(choice);
+        }
+        return;
+    }
     const NoteWeights* weights = log ? log->weightsFor(settings.range, settings.keyText) : nullptr;
     const NoteChoice choice = Rita_Not(staff_, ports_.random, state_.Note, settings.keyText,
                                        state_.RangeSize, clefOfRange(settings.range), weights);
@@ -162,7 +237,11 @@ void ExerciseSession::drawNextNote() {
 }
 
 void ExerciseSession::playSound(const ClickedKey& clicked, Then then) {
-    const int entry = soundEntryOf(clicked);
+    // The keys a set adds beyond the four octaves have no sound of their own.
+    const bool beyond = clicked.whiteKey < 1 || clicked.whiteKey > WhiteKeys ||
+                        (clicked.blackKey != ClickedKey::noBlackKey &&
+                         (clicked.blackKey < 1 || clicked.blackKey > WhiteKeys));
+    const int entry = beyond && view_.settings().range == OwnSetRange ? -1 : soundEntryOf(clicked);
     if (!view_.settings().sound || entry < 0 || entry >= SoundNameEntries) {
         then();
         return;
@@ -171,6 +250,26 @@ void ExerciseSession::playSound(const ClickedKey& clicked, Then then) {
 }
 
 void ExerciseSession::answerPlayed(int midiNote, AnswerSource source, bool anyOctave) {
+    const ExerciseSettings settings = view_.settings();
+    if (settings.range == OwnSetRange) {
+        const PanelKeys keys = panelKeysOf(settings.set);
+        const auto onPanel = [&keys](const ClickedKey& key) {
+            const bool black = key.blackKey != ClickedKey::noBlackKey;
+            const int white = (black ? key.blackKey : key.whiteKey) - 1;
+            return white >= keys.first && white <= keys.last;
+        };
+        const int asked = state_.SetNote.pitch.midi();
+        const bool running = state_.ExerciseRunning != 0;
+        const ClickedKey key = keyOfPitch(
+            running && anyOctave && ((midiNote - asked) % 12 + 12) % 12 == 0 ? asked : midiNote);
+        if (onPanel(key)) {
+            answer(key, source);
+        } else if (running) {
+            // A note the panel has no key for: the margin right of its last key, wrong and mute.
+            answer({keys.last + 2, ClickedKey::noBlackKey}, source);
+        }
+        return;
+    }
     if (state_.ExerciseRunning == 0) {
         if (isPanelMidiKey(midiNote)) {
             answer(keyOfMidiNote(midiNote), source);
@@ -186,10 +285,17 @@ void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
         playSound(clicked, nothing);
         return;
     }
-    const bool right = isRightAnswer(clicked, state_.Note, clefOfRange(view_.settings().range));
+    const ExerciseSettings settings = view_.settings();
+    // A set of one's own is judged by the pitch: its keys reach beyond the four octaves, where
+    // the ranges' arithmetic of positions does not.
+    const bool right = settings.range == OwnSetRange
+                           ? panelKeysOf(settings.set).first < clicked.whiteKey &&
+                                 clicked.whiteKey <= panelKeysOf(settings.set).last + 1 &&
+                                 midiOfKey(clicked) == state_.SetNote.pitch.midi()
+                           : isRightAnswer(clicked, state_.Note, clefOfRange(settings.range));
     if (ports_.log) {
-        const ExerciseSettings settings = view_.settings();
-        ports_.log->answered(settings.range, settings.keyText, clicked, right, source);
+        ports_.log->answered(settings.range, settings.keyText, clicked, right, source,
+                             settings.range == OwnSetRange ? settings.set.code() : 0);
     }
     if (!right) {
         // The wrong key is heard before the verdict shows; the note stays.

@@ -19,6 +19,7 @@
 #include "drawing/surface.h"
 #include "exercise/answer_source.h"
 #include "exercise/note_selection.h"
+#include "exercise/note_set.h"
 #include "music/tables.h"
 #include "panel/panel.h"
 #include "services/sound.h"
@@ -34,12 +35,16 @@ class Staff;
 
 // The state of the controls an exercise reads. Nothing is copied from it: the session asks for
 // it each time a rule needs a setting, so a change shows at the next point that reads it.
+// The range while a set of one's own is practised (see ExerciseSettings).
+inline constexpr int OwnSetRange = -1;
+
 struct ExerciseSettings {
     std::string keyText{KeyEntries[0]};  // the key list's text, typed or picked
     // The clef-and-range button whose handler ran last, 0..3: the one the staff is drawn for,
-    // even while a click on another waits its turn.
+    // even while a click on another waits its turn; OwnSetRange while `set` is practised.
     int range = 2;
     bool sound = true;  // "Ljud"
+    NoteSet set{};
 };
 
 // The clef-and-range buttons' captions by index: the window shows them, and the kept answers
@@ -102,6 +107,9 @@ struct ExerciseState {
     float StartTime = 0;  // seconds since midnight
     std::int16_t RangeSize = 0;
     NoteState Note;  // the expected answer, and the previous note for the no-repeat rule
+    // A set of one's own: the note asked, whose pitch the answer must have, and the previous
+    // note for the no-repeat rule.
+    NoteChoice SetNote{};
 };
 
 class ExerciseSession {
@@ -129,6 +137,15 @@ class ExerciseSession {
     // The clef-and-range button `index` (0..3) was selected: the exercise stops without a
     // result, the clef picture follows the clef, and the staff shows the range's two end notes.
     void rangePicked(int index);
+    // A set of one's own is practised from now on (the view's settings say so already): the
+    // exercise stops as for a range, the staff shows the set's clef or the grand staff with its
+    // highest and lowest note.
+    void setPicked();
+    // The answer panel's keys while the settings in force are practised.
+    PanelKeys panelKeys() const;
+    // The key that answers the note asked (for a sharp or flat, whiteKey is the black key's left
+    // neighbour too), whatever is practised.
+    ClickedKey expectedAnswerKey() const;
     // A key was clicked, however it was produced (`source` says how, for the kept answers).
     // Outside an exercise it only sounds; during one it is judged, counted and sounded, and a
     // right answer brings the next note or the result.
@@ -141,6 +158,7 @@ class ExerciseSession {
   private:
     using Then = std::function<void()>;
     void stop();
+    void drawStaff(const ExerciseSettings& settings);
     void drawNextNote();
     // Plays the key's sound where "Ljud" is ticked, then goes on with `then`.
     void playSound(const ClickedKey& clicked, Then then);

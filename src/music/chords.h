@@ -15,14 +15,9 @@
 #include <vector>
 
 #include "music/note_names.h"
+#include "music/pitch.h"
 
 namespace melvanda {
-
-struct Pitch {
-    int diatonic = 0;    // white-key steps from the great octave's C
-    int alteration = 0;  // -2..+2 semitones
-    friend bool operator==(const Pitch&, const Pitch&) = default;
-};
 
 // The letter's step within its octave (0 = C .. 6 = H) and the octave (0 = the great octave).
 int stepOf(const Pitch& p);

@@ -1,5 +1,7 @@
 #include "music/tables.h"
 
+#include "music/pitch.h"
+
 #include <array>
 
 namespace melvanda {
@@ -62,8 +64,7 @@ Key keyFromText(std::string_view keyText) {
 char letterOfPosition(int position, Clef clef) {
     // Position 1 is F in the treble clef and A in the bass clef; each step down is one letter
     // earlier in C D E F G A H.
-    const int top = clef == Clef::Treble ? 3 : 5;
-    const int index = ((top - (position - 1)) % 7 + 7) % 7;
+    const int index = ((diatonicOfPosition(position, clef)) % 7 + 7) % 7;
     return NoteLetters[static_cast<std::size_t>(index)];
 }
 

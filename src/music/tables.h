@@ -4,6 +4,7 @@
 // note names, the letters of the staff positions and the sound names of the answer keys.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,9 @@ std::string_view keyPrefix(std::string_view keyText);
 // the prefixes of the list. A text that matches none is C major.
 Key keyFromText(std::string_view keyText);
 
-enum class Clef { Treble, Bass };
+// The clefs a staff can have. The clef-and-range buttons use the first two; a set of one's own any
+// of them (see music/pitch.h for where each puts the notes).
+enum class Clef : std::uint8_t { Treble, Bass, Alto, Tenor, TrebleOctaveLower };
 
 // Staff positions an exercise draws from: the nine of the staff (1..9), or those and two ledger
 // lines above and below (-3..13).

@@ -1,5 +1,6 @@
 #include "panel/panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,6 +12,36 @@ namespace {
 
 constexpr std::array<const char*, 5> OctaveLabels{"Stora oktaven", "Lilla oktaven",
                                                   "Ett-strukna oktaven", "Två-strukna oktaven", ""};
+// The octaves an extended panel adds, below and above.
+constexpr std::array<const char*, 2> OctavesBelow{"Kontraoktaven", "Subkontraoktaven"};
+constexpr std::array<const char*, 2> OctavesAbove{"Tre-strukna oktaven", "Fyr-strukna oktaven"};
+
+// The drawing area's width in pixels for which the panel's names are sized (the window's).
+constexpr double LaidOutPixels = 777;
+
+int floorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The caption of the octave from the C at white key `c`; a C that ends the panel alone is the
+// top C and has none in Swedish, as in the four octaves of the clef-and-range buttons.
+std::string octaveCaption(int c, bool lastAlone, NameStyle style) {
+    const int octave = floorDiv(c, 7);
+    if (style == NameStyle::English) {
+        std::string caption(1, 'C');
+        return caption.append(std::to_string(octave + 2));
+    }
+    if (lastAlone) {
+        return "";
+    }
+    if (octave < 0) {
+        return OctavesBelow[static_cast<std::size_t>(std::min(-octave - 1, 1))];
+    }
+    if (octave > 3) {
+        return OctavesAbove[static_cast<std::size_t>(std::min(octave - 4, 1))];
+    }
+    return OctaveLabels[static_cast<std::size_t>(octave)];
+}
 
 struct BlackKeyShape {
     int whiteKeyLeft;  // within the octave
@@ -40,64 +71,134 @@ AnswerPanel::AnswerPanel(Surface& picture) : picture_(picture) {
 }
 
 ClickedKey AnswerPanel::keyAt(double x, double y) const {
-    return hitTest(x, y, BlackKeyLeft, BlackKeyRight);
+    if (keys_ == StandardPanelKeys) {
+        return hitTest(x, y, BlackKeyLeft, BlackKeyRight);
+    }
+    const auto fx = static_cast<float>(x);
+    const auto fy = static_cast<float>(y);
+    ClickedKey key;
+    key.whiteKey = static_cast<int>(std::floor(fx)) + 1;
+    if (fy >= 0.4F && fy <= 1.0F) {
+        for (const BlackKeyEdges& black : blackKeys_) {
+            if (black.whiteKey >= keys_.first && black.whiteKey <= keys_.last && black.left <= fx &&
+                fx <= black.right) {
+                key.blackKey = black.whiteKey + 1;
+                break;
+            }
+        }
+    }
+    return key;
 }
 
-void AnswerPanel::draw(DisplayMode mode) {
+bool AnswerPanel::hasKey(const ClickedKey& key) const {
+    const bool black = key.blackKey != ClickedKey::noBlackKey;
+    const int white = (black ? key.blackKey : key.whiteKey) - 1;
+    return white >= keys_.first && white <= keys_.last && (!black || hasBlackKeyRightOf(white));
+}
+
+void AnswerPanel::setKeys(PanelKeys keys) {
+    keys_ = keys;
+    blackKeys_.clear();
+    if (keys_ != StandardPanelKeys) {
+        // The black keys answer from the start, whichever mode is shown, as they do on the
+        // panel of the clef-and-range buttons once its keyboard has been drawn.
+        recordBlackKeys(false);
+    }
+}
+
+void AnswerPanel::draw(DisplayMode mode, NameStyle style) {
     picture_.Cls();
     picture_.setFontSize(14);
+    // The four octaves' panel is WhiteKeyCount keys wide; a set's may be wider.
+    const double left = keys_.first;
+    const double right = keys_ == StandardPanelKeys ? WhiteKeyCount + 0.1 : keys_.last + 1.1;
     if (mode == DisplayMode::PianoOnly) {
-        picture_.setScale({0, 1}, {WhiteKeyCount + 0.1, -0.5});
+        picture_.setScale({left, 1}, {right, -0.5});
     } else {
-        picture_.setScale({0, 1.5}, {WhiteKeyCount + 0.1, -0.01});
+        picture_.setScale({left, 1.5}, {right, -0.01});
     }
     if (mode != DisplayMode::PianoOnly) {
-        drawNameGrid();
+        drawNameGrid(style);
     }
     if (mode != DisplayMode::NamesOnly) {
         drawKeyboard();
     }
 }
 
-void AnswerPanel::drawNameGrid() {
-    int letter = 0;
-    for (int i = 1; i <= WhiteKeyCount - 1; ++i) {
+void AnswerPanel::drawNameGrid(NameStyle style) {
+    const int first = keys_.first;
+    const int last = keys_.last;
+    const double span = last + 1.1 - first;
+    // Fixed do's syllables are wider than a letter: smaller, and centred in their column.
+    const bool syllables = style == NameStyle::FixedDo;
+    const double namePoints = syllables ? std::min(10.0, 10.0 * 29.1 / span) : 14;
+    const auto name = [&](int column) {
+        const std::string text = noteName(((column % 7) + 7) % 7, 0, style);
+        picture_.setFontSize(namePoints);
+        if (!syllables) {
+            printAt(picture_, column + 1 - 0.7, 1.25, text);
+            return;
+        }
+        // Liberation Sans: a little over half an em per character.
+        const double width =
+            static_cast<double>(text.size()) * 0.55 * namePoints * 96 / 72 * span / LaidOutPixels;
+        printAt(picture_, column + 0.5 - width / 2, 1.25, text);
+    };
+    for (int i = first + 1; i <= last; ++i) {
         picture_.line({double(i), 0}, {double(i), 1.3}, colour::black);
-        letter = letter % 7 + 1;
-        printAt(picture_, i - 0.7, 1.25, std::string(1, NoteLetters[letter - 1]));
+        name(i - 1);
     }
     picture_.filledBox({14, 0.01}, {15, 0.99}, colour::yellow);
-    printAt(picture_, WhiteKeyCount - 0.7, 1.25, "C");
-    int label = 0;
-    for (int j = 0; j <= WhiteKeyCount - 1; j += 7) {
-        ++label;
+    name(last);
+    picture_.setFontSize(std::min(14.0, 14 * 29.1 / span));
+    for (int j = first; j <= last; j += 7) {
         picture_.line({double(j), 0}, {double(j), 1.5}, colour::black);
-        printAt(picture_, j + 0.7, 1.45, OctaveLabels[static_cast<std::size_t>(label - 1)]);
+        const bool alone = j == last;
+        // The lone top C's caption where it fits, inside the panel.
+        printAt(picture_, alone && style == NameStyle::English ? j + 0.1 : j + 0.7, 1.45,
+                octaveCaption(j, alone, style));
     }
-    picture_.line({0, 1.3}, {double(WhiteKeyCount), 1.3}, colour::black);
+    picture_.setFontSize(14);
+    picture_.line({double(first), 1.3}, {double(last + 1), 1.3}, colour::black);
 }
 
 void AnswerPanel::drawKeyboard() {
-    for (int k = 1; k <= WhiteKeyCount - 1; ++k) {
+    for (int k = keys_.first + 1; k <= keys_.last; ++k) {
         if (k == 14) {
             picture_.filledBox({14, 0.01}, {15, 0.99}, colour::yellow);
         }
         picture_.line({double(k), 0}, {double(k), 1}, colour::black);
     }
     picture_.setFillStyle(FillStyle::Transparent);
-    picture_.box({0, 0}, {double(WhiteKeyCount), 1});
+    picture_.box({double(keys_.first), 0}, {double(keys_.last + 1), 1});
+    recordBlackKeys(true);
+}
+
+void AnswerPanel::recordBlackKeys(bool draw) {
+    if (keys_ != StandardPanelKeys) {
+        blackKeys_.clear();
+    }
     // The groups past the right edge are drawn (and clipped) too, so that the top C's C sharp
     // and the entries beyond it are recorded.
-    for (int o = 0; o <= WhiteKeyCount + 8; o += 7) {
+    for (int o = keys_.first; o <= keys_.last + 8; o += 7) {
         for (const BlackKeyShape& key : BlackKeyShapes) {
             // Drawn at the exact edges; only the recorded copies are single precision, which
             // is what clicks are compared with.
             const double left = o + key.left;
             const double right = o + key.right;
-            picture_.filledBox({left, 0.4}, {right, 1}, colour::black);
-            const auto entry = static_cast<std::size_t>(o + key.whiteKeyLeft);
-            BlackKeyLeft[entry] = static_cast<float>(left);
-            BlackKeyRight[entry] = static_cast<float>(right);
+            if (draw) {
+                picture_.filledBox({left, 0.4}, {right, 1}, colour::black);
+            }
+            const int whiteKey = o + key.whiteKeyLeft;
+            if (whiteKey >= 0 && whiteKey < BlackKeyEntries) {
+                const auto entry = static_cast<std::size_t>(whiteKey);
+                BlackKeyLeft[entry] = static_cast<float>(left);
+                BlackKeyRight[entry] = static_cast<float>(right);
+            }
+            if (keys_ != StandardPanelKeys) {
+                blackKeys_.push_back(
+                    {whiteKey, static_cast<float>(left), static_cast<float>(right)});
+            }
         }
     }
 }
@@ -145,6 +246,26 @@ ClickedKey keyOfMidiNote(int note) {
     const auto semitone = static_cast<std::size_t>(fromLowest % 12);
     const int whiteKey = 7 * (fromLowest / 12) + whiteOfSemitone[semitone] + 1;
     return {whiteKey, blackSemitone[semitone] ? whiteKey : ClickedKey::noBlackKey};
+}
+
+ClickedKey keyOfPitch(int midi) {
+    static constexpr std::array<int, 12> whiteOfSemitone{0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    static constexpr std::array<bool, 12> blackSemitone{false, true,  false, true,  false, false,
+                                                        true,  false, true,  false, true,  false};
+    const int fromLowest = midi - LowestMidiKey;
+    const int octave = floorDiv(fromLowest, 12);
+    const auto semitone = static_cast<std::size_t>(fromLowest - 12 * octave);
+    const int whiteKey = 7 * octave + whiteOfSemitone[semitone] + 1;
+    return {whiteKey, blackSemitone[semitone] ? whiteKey : ClickedKey::noBlackKey};
+}
+
+int midiOfKey(const ClickedKey& key) {
+    static constexpr std::array<int, 7> semitones{0, 2, 4, 5, 7, 9, 11};
+    const bool black = key.blackKey != ClickedKey::noBlackKey;
+    const int white = (black ? key.blackKey : key.whiteKey) - 1;
+    const int octave = floorDiv(white, 7);
+    return LowestMidiKey + 12 * octave + semitones[static_cast<std::size_t>(white - 7 * octave)] +
+           (black ? 1 : 0);
 }
 
 }  // namespace melvanda

@@ -2,11 +2,15 @@
 
 // The answer panel: a grid of note names with octave labels, a piano keyboard, or both, drawn
 // in panel units (x counts white keys from 0 at the left edge, y runs upward with the keys
-// between 0 and 1), and the geometry that turns a click into a key.
+// between 0 and 1), and the geometry that turns a click into a key. The clef-and-range buttons
+// have four octaves and the top C; a set of one's own that asks for notes beyond them gets
+// whole octaves more, numbered on from the same white keys (below 0, above 28).
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "music/note_names.h"
 #include "music/tables.h"
 
 namespace melvanda {
@@ -14,6 +18,15 @@ namespace melvanda {
 class Surface;
 
 enum class DisplayMode { PianoOnly = 0, NamesOnly = 1, PianoAndNames = 2 };
+
+// The white keys the panel shows, as diatonic indices (0 is "C0", the panel's first key of the
+// clef-and-range buttons; 28 their top C).
+struct PanelKeys {
+    int first = 0;
+    int last = 28;
+    friend bool operator==(const PanelKeys&, const PanelKeys&) = default;
+};
+inline constexpr PanelKeys StandardPanelKeys{};
 
 inline constexpr int BlackKeyEntries = 41;
 
@@ -25,21 +38,36 @@ class AnswerPanel {
     // top to -0.01 at the bottom) and a solid fill style; nothing is drawn until draw().
     explicit AnswerPanel(Surface& picture);
 
-    // Draws the whole panel in `mode` and records the black keys' edges when it draws the
-    // keyboard. The edges of the last keyboard drawn stay while only names are shown.
-    void draw(DisplayMode mode);
+    // Draws the whole panel in `mode`, naming the notes in `style`, and records the black keys'
+    // edges when it draws the keyboard. The edges of the last keyboard drawn stay while only
+    // names are shown.
+    void draw(DisplayMode mode, NameStyle style = NameStyle::Swedish);
+
+    // The white keys shown from the next draw() on.
+    void setKeys(PanelKeys keys);
+    const PanelKeys& keys() const { return keys_; }
 
     // The keys under a point in panel units, as the last keyboard drawn recorded them.
     ClickedKey keyAt(double x, double y) const;
+    // Whether a key is one of the panel's (not the margin right of its last white key).
+    bool hasKey(const ClickedKey& key) const;
 
     std::int16_t WhiteKeyCount = WhiteKeys;
     std::array<float, BlackKeyEntries> BlackKeyLeft{};
     std::array<float, BlackKeyEntries> BlackKeyRight{};
 
   private:
-    void drawNameGrid();
+    void drawNameGrid(NameStyle style);
     void drawKeyboard();
+    // The black keys of an extended panel: the white key left of each, and its edges.
+    struct BlackKeyEdges {
+        int whiteKey;
+        float left, right;
+    };
+    void recordBlackKeys(bool draw);
     Surface& picture_;
+    PanelKeys keys_ = StandardPanelKeys;
+    std::vector<BlackKeyEdges> blackKeys_;
 };
 
 // A click turned into keys: the 1-based white key under x (30 in the margin right of the last
@@ -67,6 +95,10 @@ inline constexpr int HighestMidiKey = 85;
 // The key a MIDI note presses, as a click on it would give it. A note the panel has no key for
 // gives the margin right of the last white key: wrong in every exercise, and without a sound.
 ClickedKey keyOfMidiNote(int note);
+// The key of any MIDI note on a keyboard numbered on beyond the panel's four octaves (white key
+// 0 and below to the left of "C0"), and the MIDI note of such a key.
+ClickedKey keyOfPitch(int midi);
+int midiOfKey(const ClickedKey& key);
 constexpr bool isPanelMidiKey(int note) {
     return note >= LowestMidiKey && note <= HighestMidiKey;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "exercise/note_set.h"
 #include "progress/statistics.h"
 #include "progress/store.h"
 
@@ -85,17 +86,20 @@ std::string csvHeader() {
            "svarstid (ms);svarssätt\r\n";
 }
 
-std::string csvRow(const AnswerRecord& a) {
+std::string csvRow(const AnswerRecord& a, NameStyle style) {
     std::string row;
     addText(row, isoTime(a.whenMs));
-    addText(row, rangeName(a.range));
+    const std::optional<NoteSet> set = a.range < 0 ? NoteSet::fromCode(a.set) : std::nullopt;
+    addText(row, set ? describeSet(*set, style) : std::string(rangeName(a.range)));
     addText(row, a.key.shownText());
     addNumber(row, a.position);
     addText(row, signName(a.sign));
-    addText(row, panelNameOf(a.note()));
+    addText(row, panelNameOf(a.note(), style));
     addNumber(row, a.midi);
     // No key pressed is an empty cell.
-    addText(row, a.answered < 0 ? "" : soundNameOfEntry(a.answered));
+    addText(row, a.answered < 0                  ? std::string()
+                 : style == NameStyle::Swedish ? std::string(soundNameOfEntry(a.answered))
+                                               : keyNameOfEntry(a.answered, style));
     addText(row, a.right ? "ja" : "nej");
     addNumber(row, a.timeMs);
     addText(row, sourceName(a.source));
@@ -103,14 +107,15 @@ std::string csvRow(const AnswerRecord& a) {
     return row;
 }
 
-void writeCsv(const ProgressStore& store, const std::function<void(std::string_view)>& write) {
+void writeCsv(const ProgressStore& store, const std::function<void(std::string_view)>& write,
+              NameStyle style) {
     // The byte-order mark tells a spreadsheet the file is UTF-8, so that å, ä and ö come out
     // whole.
     write(ByteOrderMark);
     write(csvHeader());
     std::string chunk;
     store.forEachAnswer(Beginning, [&](const AnswerRecord& a) {
-        chunk += csvRow(a);
+        chunk += csvRow(a, style);
         if (chunk.size() > 60'000) {
             write(chunk);
             chunk.clear();

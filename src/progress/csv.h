@@ -18,12 +18,13 @@ class ProgressStore;
 inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string csvHeader();
-// One answer's row, ending in CR LF as RFC 4180 has it.
-std::string csvRow(const AnswerRecord& answer);
+// One answer's row, ending in CR LF as RFC 4180 has it, the notes named in `style`.
+std::string csvRow(const AnswerRecord& answer, NameStyle style = NameStyle::Swedish);
 // "2026-12-08T17:45:03.125Z".
 std::string isoTime(std::int64_t utcMs);
 // The byte-order mark, the header and every answer's row, oldest first, handed to `write` piece
-// by piece.
-void writeCsv(const ProgressStore& store, const std::function<void(std::string_view)>& write);
+// by piece, the notes named in `style`.
+void writeCsv(const ProgressStore& store, const std::function<void(std::string_view)>& write,
+              NameStyle style = NameStyle::Swedish);
 
 }  // namespace melvanda

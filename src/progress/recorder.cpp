@@ -32,6 +32,14 @@ const NoteWeights* ProgressRecorder::weightsFor(int range, std::string_view keyT
     return &weights_;
 }
 
+const NoteWeights* ProgressRecorder::weightsFor(const NoteSet& set, std::string_view keyText) {
+    if (!hardNotes_) {
+        return nullptr;
+    }
+    weights_ = noteWeights(store_, utcMs_(), set, keyText);
+    return &weights_;
+}
+
 void ProgressRecorder::noteShown(const NoteChoice& choice) {
     choice_ = choice;
     shown_ = true;
@@ -39,14 +47,14 @@ void ProgressRecorder::noteShown(const NoteChoice& choice) {
 }
 
 void ProgressRecorder::answered(int range, std::string_view keyText, const ClickedKey& clicked,
-                                bool right, AnswerSource source) {
+                                bool right, AnswerSource source, std::uint64_t set) {
     if (!shown_) {
         return;  // an answer outside an exercise only sounds
     }
     const std::int64_t took = std::max<std::int64_t>(0, steadyMs_() - shownAt_);
     store_.append(makeAnswerRecord(
         utcMs_(), range, keyText, choice_, clicked, right,
-        static_cast<std::int32_t>(std::min<std::int64_t>(took, INT32_MAX)), source));
+        static_cast<std::int32_t>(std::min<std::int64_t>(took, INT32_MAX)), source, set));
 }
 
 void ProgressRecorder::finished(int notes, int wrong, double seconds) {

@@ -33,10 +33,11 @@ class ProgressRecorder final : public AnswerLog {
     bool hardNotes() const { return hardNotes_; }
     // Null while practice of hard notes is off, which draws exactly as without weights.
     const NoteWeights* weightsFor(int range, std::string_view keyText) override;
+    const NoteWeights* weightsFor(const NoteSet& set, std::string_view keyText) override;
     void noteShown(const NoteChoice& choice) override;
     // An answer outside an exercise only sounds, and is not kept.
     void answered(int range, std::string_view keyText, const ClickedKey& clicked, bool right,
-                  AnswerSource source) override;
+                  AnswerSource source, std::uint64_t set = 0) override;
     void finished(int notes, int wrong, double seconds) override;
 
   private:

@@ -6,6 +6,7 @@
 #include "exercise/answer.h"
 #include "exercise/note_selection.h"
 #include "exercise/session.h"
+#include "music/pitch.h"
 #include "panel/panel.h"
 
 namespace melvanda {
@@ -37,6 +38,9 @@ const std::array<std::string, SoundNameEntries>& soundNames() {
 }  // namespace
 
 std::string_view rangeName(int range) {
+    if (range == OwnSetRange) {
+        return "Egna toner";
+    }
     return range >= 0 && range < 4 ? RangeCaptions[static_cast<std::size_t>(range)] : "?";
 }
 
@@ -56,13 +60,13 @@ KeySetting keySettingOf(std::string_view keyText) {
 }
 
 StaffNote AnswerRecord::note() const {
-    return {clefOfRange(range), position, alteration};
+    return {range >= 0 ? clefOfRange(range) : clef, position, alteration};
 }
 
 AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view keyText,
                               const NoteChoice& choice, const ClickedKey& clicked, bool right,
-                              std::int32_t timeMs, AnswerSource source) {
-    const Clef clef = clefOfRange(range);
+                              std::int32_t timeMs, AnswerSource source, std::uint64_t set) {
+    const Clef clef = range >= 0 ? clefOfRange(range) : choice.clef;
     const Key key = keyFromText(keyText);
     const char letter = letterOfPosition(choice.drawnPosition, clef);
     int alteration = choice.drawnAccidental;
@@ -80,8 +84,16 @@ AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view k
                   : choice.drawnAccidental < 0 ? DrawnSign::Flat
                   : choice.drawnAccidental > 0 ? DrawnSign::Sharp
                                                : DrawnSign::None;
-    record.midi = static_cast<std::int8_t>(midiOf(record.note()));
-    const int entry = soundEntryOf(clicked);
+    record.clef = clef;
+    record.set = range >= 0 ? 0 : set;
+    // A set's notes beyond the four octaves are off the keyboard of midiOf; the choice knows.
+    record.midi =
+        static_cast<std::int8_t>(range >= 0 ? midiOf(record.note()) : choice.pitch.midi());
+    // The keys a set adds beyond the four octaves have no entry.
+    const bool beyond = clicked.whiteKey < 1 || clicked.whiteKey > WhiteKeys ||
+                        (clicked.blackKey != ClickedKey::noBlackKey &&
+                         (clicked.blackKey < 1 || clicked.blackKey > WhiteKeys));
+    const int entry = beyond ? -1 : soundEntryOf(clicked);
     record.answered = static_cast<std::int8_t>(midiKeyOfEntry(entry) < 0 ? -1 : entry);
     record.right = right;
     record.source = source;
@@ -117,32 +129,34 @@ std::string_view soundNameOfEntry(int entry) {
     return soundNames()[static_cast<std::size_t>(entry)];
 }
 
-std::string spelledNameOf(const StaffNote& note) {
-    const char letter = letterOfPosition(note.position, note.clef);
-    const int w = whiteKeyNumberOf(note.position, note.clef) - 1;
-    const int octave = w >= 0 ? w / 7 : -1;
-    std::string spelled(1, letter);
-    if (note.alteration > 0) {
-        spelled += "iss";
-    } else if (note.alteration < 0) {
-        spelled = letter == 'H'   ? "B"
-                  : letter == 'E' ? "Ess"
-                  : letter == 'A' ? "Ass"
-                                  : spelled + "ess";
+std::string keyNameOfEntry(int entry, NameStyle style) {
+    const int midi = midiKeyOfEntry(entry);
+    if (midi < 0) {
+        return "-";
     }
-    return spelled + std::to_string(octave);
+    const ClickedKey key = keyOfMidiNote(midi);
+    const bool black = key.blackKey != ClickedKey::noBlackKey;
+    // A black key is named as the sharp of the white key left of it, as the sound names are.
+    const Pitch white{(black ? key.blackKey : key.whiteKey) - 1, 0};
+    return noteNameInOctave(white.step(), black ? 1 : 0, white.octave(), style);
 }
 
-std::string panelNameOf(const StaffNote& note) {
-    const std::string spelled = spelledNameOf(note);
-    const std::string_view panel = soundNameOfEntry(soundEntryOfNote(note));
-    if (panel == "-") {
+std::string spelledNameOf(const StaffNote& note, NameStyle style) {
+    const Pitch written{whiteKeyNumberOf(note.position, note.clef) - 1, note.alteration};
+    return noteNameInOctave(written.step(), note.alteration, written.octave(), style);
+}
+
+std::string panelNameOf(const StaffNote& note, NameStyle style) {
+    const std::string spelled = spelledNameOf(note, style);
+    const int entry = soundEntryOfNote(note);
+    if (entry < 0) {
         return spelled;
     }
+    const std::string panel = keyNameOfEntry(entry, style);
     if (panel == spelled) {
         return spelled;
     }
-    return std::string(panel) + " (noterad " + spelled + ")";
+    return panel + " (noterad " + spelled + ")";
 }
 
 std::int64_t nowUtcMs() {

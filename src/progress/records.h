@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exercise/answer_source.h"
+#include "music/note_names.h"
 #include "music/tables.h"
 
 namespace melvanda {
@@ -50,15 +51,20 @@ enum class DrawnSign : std::int8_t { None = 0, Flat = -1, Sharp = 1, Natural = 2
 struct AnswerRecord {
     std::int64_t whenMs = 0;  // UTC, milliseconds since 1970
     std::int32_t timeMs = 0;  // from the note appearing on the staff to this answer
-    std::int8_t range = 0;    // the clef-and-range button, 0..3
+    std::int8_t range = 0;    // the clef-and-range button, 0..3, or -1 for a set of one's own
     std::int8_t position = 0;
     std::int8_t alteration = 0;
     DrawnSign sign = DrawnSign::None;
     std::int8_t midi = 0;      // the pitch of the key that answers the note
     std::int8_t answered = 0;  // the key pressed, as an entry of the key sound names; -1 none
     bool right = false;
+    // A set of one's own: the clef of the staff the note stood on (the grand staff's treble or
+    // bass clef), and the set's code (NoteSet::code; 0 for the clef-and-range buttons, whose
+    // range tells the clef).
+    Clef clef = Clef::Treble;
     AnswerSource source = AnswerSource::Mouse;
     KeySetting key;
+    std::uint64_t set = 0;
 
     StaffNote note() const;
     friend bool operator==(const AnswerRecord&, const AnswerRecord&) = default;
@@ -74,20 +80,23 @@ struct ExerciseRecord {
 };
 
 // The record of an answer judged by the session: `choice` is the note on the staff (what
-// chooseNote or Rita_Not returned), `clicked` the key pressed.
+// chooseNote or Rita_Not returned, or chooseFromSet for the set of code `set`, range -1),
+// `clicked` the key pressed.
 AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view keyText,
                               const NoteChoice& choice, const ClickedKey& clicked, bool right,
-                              std::int32_t timeMs, AnswerSource source);
+                              std::int32_t timeMs, AnswerSource source, std::uint64_t set = 0);
 
 // The MIDI pitch of a note (E sharp sounds F).
 int midiOf(const StaffNote& note);
 // The entry of the key sound names of the key that answers `note`, or -1 off the keyboard.
 int soundEntryOfNote(const StaffNote& note);
-// The note's name as it is written on the staff, in its key: "Ass1", "Eiss3", "B1".
-std::string spelledNameOf(const StaffNote& note);
+// The note's name as it is written on the staff, in its key: "Ass1", "Eiss3", "B1" (in `style`).
+std::string spelledNameOf(const StaffNote& note, NameStyle style = NameStyle::Swedish);
 // The note's name as the answer panel names its key ("Fiss2"), with its own spelling after it
-// where that differs ("Aiss1 (noterad B1)").
-std::string panelNameOf(const StaffNote& note);
+// where that differs ("Aiss1 (noterad B1)"), in the names of `style`.
+std::string panelNameOf(const StaffNote& note, NameStyle style = NameStyle::Swedish);
+// The name of the key of a key sound entry in the names of `style` ("C2", "C4", "do2"), or "-".
+std::string keyNameOfEntry(int entry, NameStyle style);
 // The name of a key sound entry ("C2"), or "-" for none.
 std::string_view soundNameOfEntry(int entry);
 

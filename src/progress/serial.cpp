@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "exercise/note_set.h"
 #include "progress/store.h"
 
 namespace melvanda {
@@ -28,13 +29,17 @@ constexpr std::int64_t Big = std::int64_t{1} << 53;
 }  // namespace
 
 std::string encodeRecord(const AnswerRecord& a) {
-    std::string line = "A1";
+    const bool set = a.range < 0;
+    std::string line = set ? "A2" : "A1";
     for (const std::int64_t v :
          std::array<std::int64_t, 11>{a.whenMs, a.timeMs, a.range, a.key.entry, a.position,
                                       a.alteration, static_cast<int>(a.sign), a.midi, a.answered,
                                       a.right ? 1 : 0, static_cast<int>(a.source)}) {
         line += ';';
         line += std::to_string(v);
+    }
+    if (set) {
+        line += ';' + std::to_string(static_cast<int>(a.clef)) + ';' + std::to_string(a.set);
     }
     line += ';';
     line += a.key.entry == KeySetting::typed ? a.key.text : std::string();
@@ -60,11 +65,13 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
         }
         return ok;
     }
-    if (!line.starts_with("A1;")) {
+    const bool set = line.starts_with("A2;");
+    if (!line.starts_with("A1;") && !set) {
         return false;
     }
     line.remove_prefix(3);
-    // Each field with the values a MELVANDA writes.
+    // Each field with the values a MELVANDA writes; a set's answers reach four ledger lines
+    // beyond the staff.
     static constexpr std::array<std::array<std::int64_t, 2>, 11> bounds{{
         {-Big, Big},
         {0, INT32_MAX},
@@ -78,12 +85,25 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
         {0, 1},
         {0, 3},
     }};
+    static constexpr std::array<std::array<std::int64_t, 2>, 11> setBounds = [] {
+        auto b = bounds;
+        b[2] = {-1, -1};
+        b[4] = {-7, 17};
+        return b;
+    }();
     for (std::size_t i = 0; i < v.size(); ++i) {
+        const auto& field = set ? setBounds[i] : bounds[i];
         // The last number ends at the separator before the typed text, which may be empty.
-        if (line.find(';') == std::string_view::npos ||
-            !take(line, v[i], bounds[i][0], bounds[i][1])) {
+        if (line.find(';') == std::string_view::npos || !take(line, v[i], field[0], field[1])) {
             return false;
         }
+    }
+    std::int64_t clef = 0;
+    std::int64_t code = 0;
+    if (set && (line.find(';') == std::string_view::npos || !take(line, clef, 0, 4) ||
+                line.find(';') == std::string_view::npos || !take(line, code, 1, Big) ||
+                !NoteSet::fromCode(static_cast<std::uint64_t>(code)))) {
+        return false;
     }
     AnswerRecord a;
     a.whenMs = v[0];
@@ -97,6 +117,8 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
     a.answered = static_cast<std::int8_t>(v[8]);
     a.right = v[9] == 1;
     a.source = static_cast<AnswerSource>(v[10]);
+    a.clef = static_cast<Clef>(clef);
+    a.set = static_cast<std::uint64_t>(code);
     if (a.key.entry == KeySetting::typed) {
         a.key.text = std::string(line);
     } else if (!line.empty()) {

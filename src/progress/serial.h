@@ -2,7 +2,9 @@
 
 // The kept records as short lines of text, for a store that keeps strings (the browser's
 // IndexedDB): "A1;" and the answer's fields, or "E1;" and the exercise's, separated by ';', a
-// typed key text last and as it is.
+// typed key text last and as it is. An answer to a set of one's own is "A2;": the same fields,
+// then the clef of the note's staff and the set's code, before the typed text; the lines
+// written before sets existed read as they always did.
 
 #include <string>
 #include <string_view>

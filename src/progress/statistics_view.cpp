@@ -430,7 +430,7 @@ struct HardestLines {
     static constexpr std::string_view title = "Svåraste tonerna";
     static constexpr double indent = 250;
 
-    HardestLines(const Statistics& stats) {
+    HardestLines(const Statistics& stats, NameStyle style) {
         if (stats.hardest.empty()) {
             entries.push_back({"",
                                {"Ingen ton har missats eller gått långsamt",
@@ -439,7 +439,7 @@ struct HardestLines {
         }
         int rank = 0;
         for (const NoteStats& n : stats.hardest) {
-            entries.push_back({std::to_string(++rank) + ". " + spelledNameOf(n.note),
+            entries.push_back({std::to_string(++rank) + ". " + spelledNameOf(n.note, style),
                                {std::to_string(n.misses) + " fel av " + countText(n.answers) +
                                     " (" + percentText(n.missShare()) + "),",
                                 "mediantid " + secondsText(n.medianMs)}});
@@ -633,7 +633,8 @@ std::string dayText(std::int64_t day, bool withYear) {
     return t;
 }
 
-void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyText, double shownAt) {
+void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyText, double shownAt,
+                    NameStyle style) {
     s.Cls();
     // The picture's twips span the whole drawing area: at its own size 15 to the pixel, and
     // smaller on a screen too small for it.
@@ -678,7 +679,7 @@ void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyTex
     const History history(stats, w);
     const double contentBottom = history.above();
     const Legend legend(w);
-    const HardestLines hardest(stats);
+    const HardestLines hardest(stats, style);
     constexpr double widestColumn = 5400;
     const bool oneLine = hardest.width(w, true) <= widestColumn;
     const double columnWidth =

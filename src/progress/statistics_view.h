@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "drawing/surface.h"
+#include "music/note_names.h"
 #include "progress/statistics.h"
 
 namespace melvanda {
@@ -32,9 +33,9 @@ inline constexpr double MinTextScale = 0.75;
 // Wipes `surface` and draws the statistics of `stats` over its whole drawing area, in the
 // picture's twips (it sets the surface's scale); `keyText` is the main window's key, whose
 // signature the staff shows unless the statistics are of every key. `shownAt` is the size the
-// picture is shown at, as a share of its own.
+// picture is shown at, as a share of its own. The notes are named in `style`.
 void drawStatistics(Surface& surface, const Statistics& stats, std::string_view keyText,
-                    double shownAt = 1.0);
+                    double shownAt = 1.0, NameStyle style = NameStyle::Swedish);
 
 // "1,4 s", "12 %", "1 000 000" and "8 dec": numbers and days as the picture writes them.
 std::string secondsText(int ms);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "exercise/session.h"
@@ -29,42 +30,77 @@ struct Recent {
 
 using Visit = std::function<void(const AnswerRecord&)>;
 
-NoteWeights weigh(const std::function<void(const Visit&)>& forEach, Clef clef, int rangeSize,
+// The notes to weigh: the staves' clefs, and on each the positions asked.
+struct Asked {
+    std::array<Clef, 2> clefs{};
+    int staves = 1;
+    std::function<bool(int staff, int position)> has;
+};
+
+NoteWeights weigh(const std::function<void(const Visit&)>& forEach, const Asked& asked,
                   std::string_view keyText) {
-    std::array<Recent, 51> recent{};
-    std::vector<std::int32_t> all;
+    std::array<Recent, std::tuple_size_v<decltype(NoteWeights::values)>> recent{};
+    std::array<std::vector<std::int32_t>, 2> all;
     forEach([&](const AnswerRecord& a) {
-        if (clefOfRange(a.range) != clef || a.position < -3 || a.position > 13 ||
-            a.alteration < -1 || a.alteration > 1) {
+        const StaffNote note = a.note();
+        if (note.position < NoteWeights::LowestPosition ||
+            note.position >= NoteWeights::LowestPosition + NoteWeights::Positions ||
+            note.alteration < -1 || note.alteration > 1) {
             return;
         }
-        all.push_back(a.timeMs);
-        recent[NoteWeights::slot(a.position, a.alteration)].add(a);
+        for (int staff = 0; staff < asked.staves; ++staff) {
+            if (asked.clefs[static_cast<std::size_t>(staff)] == note.clef) {
+                all[static_cast<std::size_t>(staff)].push_back(a.timeMs);
+                recent[NoteWeights::slot(staff, note.position, note.alteration)].add(a);
+            }
+        }
     });
-    const int typical = medianOf(all);
 
     // Only the notes the range and key can ask are weighed; the rest keep 1, unused.
     const Key key = keyFromText(keyText);
     NoteWeights weights;
-    for (int position = lowestPosition(rangeSize); position <= highestPosition(rangeSize);
-         ++position) {
-        const char letter = letterOfPosition(position, clef);
-        for (int alteration = -1; alteration <= 1; ++alteration) {
-            const bool asked = key.kind == KeyKind::RandomAccidentals || alteration == 0 ||
-                               (alteration == key.accidental() &&
-                                key.letters.find(letter) != std::string_view::npos);
-            const Recent& note = recent[NoteWeights::slot(position, alteration)];
-            if (!asked || note.count == 0) {
+    for (int staff = 0; staff < asked.staves; ++staff) {
+        const int typical = medianOf(all[static_cast<std::size_t>(staff)]);
+        const Clef clef = asked.clefs[static_cast<std::size_t>(staff)];
+        for (int position = NoteWeights::LowestPosition;
+             position < NoteWeights::LowestPosition + NoteWeights::Positions; ++position) {
+            if (!asked.has(staff, position)) {
                 continue;
             }
-            std::vector<std::int32_t> times(note.times.begin(), note.times.begin() + note.count);
-            const int misses = static_cast<int>(
-                std::count(note.wrong.begin(), note.wrong.begin() + note.count, true));
-            weights.set(position, alteration,
-                        difficultyOf(note.count, misses, medianOf(times), typical));
+            const char letter = letterOfPosition(position, clef);
+            for (int alteration = -1; alteration <= 1; ++alteration) {
+                const bool sounds = key.kind == KeyKind::RandomAccidentals || alteration == 0 ||
+                                    (alteration == key.accidental() &&
+                                     key.letters.find(letter) != std::string_view::npos);
+                const Recent& note = recent[NoteWeights::slot(staff, position, alteration)];
+                if (!sounds || note.count == 0) {
+                    continue;
+                }
+                std::vector<std::int32_t> times(note.times.begin(),
+                                                note.times.begin() + note.count);
+                const int misses = static_cast<int>(
+                    std::count(note.wrong.begin(), note.wrong.begin() + note.count, true));
+                weights.set(staff, position, alteration,
+                            difficultyOf(note.count, misses, medianOf(times), typical));
+            }
         }
     }
     return weights;
+}
+
+Asked rangeAsked(Clef clef, int rangeSize) {
+    return {{clef, clef}, 1, [rangeSize](int, int position) {
+                return position >= lowestPosition(rangeSize) &&
+                       position <= highestPosition(rangeSize);
+            }};
+}
+
+Asked setAsked(const NoteSet& set) {
+    return {{clefOfStaff(set.clef, 0), clefOfStaff(set.clef, 1)},
+            staffCount(set.clef),
+            [&set](int staff, int position) {
+                return set.has({staff, position});
+            }};
 }
 
 }  // namespace
@@ -80,7 +116,7 @@ NoteWeights noteWeights(std::span<const AnswerRecord> history, std::int64_t nowM
                 }
             }
         },
-        clef, rangeSize, keyText);
+        rangeAsked(clef, rangeSize), keyText);
 }
 
 NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, Clef clef, int rangeSize,
@@ -89,7 +125,16 @@ NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, Clef cle
         [&](const Visit& visit) {
             store.forEachAnswer(nowMs - std::int64_t{RecentDays} * MsPerDay, visit);
         },
-        clef, rangeSize, keyText);
+        rangeAsked(clef, rangeSize), keyText);
+}
+
+NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, const NoteSet& set,
+                        std::string_view keyText) {
+    return weigh(
+        [&](const Visit& visit) {
+            store.forEachAnswer(nowMs - std::int64_t{RecentDays} * MsPerDay, visit);
+        },
+        setAsked(set), keyText);
 }
 
 }  // namespace melvanda

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exercise/note_selection.h"
+#include "exercise/note_set.h"
 #include "progress/records.h"
 
 namespace melvanda {
@@ -27,6 +28,10 @@ NoteWeights noteWeights(std::span<const AnswerRecord> history, std::int64_t nowM
                         int rangeSize, std::string_view keyText);
 // The same from the answers a store keeps, without copying them.
 NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, Clef clef, int rangeSize,
+                        std::string_view keyText);
+// The weight of every note of a set of one's own: the notes of each of its staves by the
+// answers in that staff's clef (whatever was practised then), as above.
+NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, const NoteSet& set,
                         std::string_view keyText);
 
 }  // namespace melvanda

@@ -19,6 +19,17 @@ QPointF qpoint(Point p) {
     return {p.x, p.y};
 }
 
+QImage imageFrom(const Picture& p) {
+    QImage image(p.width, p.height, QImage::Format_ARGB32);
+    for (int y = 0; y < p.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < p.width; ++x) {
+            row[x] = p.pixels[static_cast<std::size_t>(y) * p.width + x];
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {
@@ -58,16 +69,18 @@ void Canvas::setDeviceGrid(bool on) {
 void Canvas::pictureChanged() {
     picture_ = QImage();
     if (const auto& p = picture(); p && p->width > 0 && p->height > 0) {
-        QImage image(p->width, p->height, QImage::Format_ARGB32);
-        for (int y = 0; y < p->height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < p->width; ++x) {
-                row[x] = p->pixels[static_cast<std::size_t>(y) * p->width + x];
-            }
-        }
-        picture_ = std::move(image);
+        picture_ = imageFrom(*p);
     }
     update();
+}
+
+const QImage& Canvas::imageOf(const std::shared_ptr<const Picture>& picture) {
+    auto found = images_.find(picture);
+    if (found == images_.end()) {
+        // A handful of clefs at most: the map keeps each picture it was shown.
+        found = images_.emplace(picture, imageFrom(*picture)).first;
+    }
+    return found->second;
 }
 
 void Canvas::paintEvent(QPaintEvent*) {
@@ -145,6 +158,12 @@ void Canvas::paintEvent(QPaintEvent*) {
                 painter.setPen(pen);
                 painter.setBrush(op.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
                 painter.drawEllipse(qpoint(op.a), op.b.x, op.b.y);
+                break;
+            case Kind::Picture:
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(
+                    QRectF(qpoint(op.a), qpoint(op.b)), imageOf(op.image),
+                    QRectF(op.source.left, op.source.top, op.source.width, op.source.height));
                 break;
             case Kind::Text: {
                 // Texts come in runs of one size; the font and its ascent change with the size.

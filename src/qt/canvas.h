@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <map>
+#include <memory>
 
 #include "drawing/display_list.h"
 
@@ -43,7 +45,11 @@ class Canvas : public QWidget, public DisplayList {
     void pictureChanged() override;
 
   private:
+    // The placed pictures as the painter takes them, made once each.
+    const QImage& imageOf(const std::shared_ptr<const Picture>& picture);
+
     QImage picture_;
+    std::map<std::shared_ptr<const Picture>, QImage> images_;
     bool sunken_ = false;
     bool deviceGrid_ = false;
 };

@@ -22,10 +22,11 @@
 namespace melvanda {
 
 StatisticsDialog::StatisticsDialog(const ProgressStore& store, int range, std::string keyText,
-                                   QWidget* parent, QSize screen)
+                                   QWidget* parent, QSize screen, NameStyle style)
     : QDialog(parent),
       store_(store),
       choice_{range, std::move(keyText), false},
+      style_(style),
       canvas_(new Canvas(this)),
       periods_(new QButtonGroup(this)),
       allKeys_(new QCheckBox(qs(AllKeysCaption), this)) {
@@ -89,7 +90,7 @@ void StatisticsDialog::showAllKeys(bool all) {
 void StatisticsDialog::draw() {
     const int offsetMinutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
     drawStatistics(*canvas_, summarise(store_, period_, nowUtcMs(), offsetMinutes, choice_),
-                   choice_.keyText, shownAt_);
+                   choice_.keyText, shownAt_, style_);
 }
 
 }  // namespace melvanda

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <string>
 
+#include "music/note_names.h"
 #include "progress/statistics.h"
 
 class QButtonGroup;
@@ -24,7 +25,8 @@ class StatisticsDialog : public QDialog {
     // picture is as large as `screen` lets it be with the dialog's controls (the parent's
     // screen, or the primary screen, by default).
     StatisticsDialog(const ProgressStore& store, int range, std::string keyText,
-                     QWidget* parent = nullptr, QSize screen = {});
+                     QWidget* parent = nullptr, QSize screen = {},
+                     NameStyle style = NameStyle::Swedish);
 
     // Sums up and draws `period`, and checks its button.
     void showPeriod(Period period);
@@ -41,6 +43,7 @@ class StatisticsDialog : public QDialog {
     StatisticsChoice choice_;
     Period period_ = Period::LastWeek;
     double shownAt_ = 1;
+    NameStyle style_;
     Canvas* canvas_;
     QButtonGroup* periods_;
     QCheckBox* allKeys_;

@@ -75,6 +75,12 @@ void WebCanvas::paint() {
                 page_paint_text(id_, op.a.x, op.a.y, op.text.data(), length(op.text), op.points,
                                 colour);
                 break;
+            case Kind::Picture:
+                page_paint_picture_part(id_, op.image->origin.data(), length(op.image->origin),
+                                        op.source.left, op.source.top, op.source.width,
+                                        op.source.height, op.a.x, op.a.y, op.b.x - op.a.x,
+                                        op.b.y - op.a.y);
+                break;
         }
     }
 }

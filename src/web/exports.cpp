@@ -7,6 +7,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,36 @@ EMSCRIPTEN_KEEPALIVE int melvanda_answer_span(int range) {
     return span.first << 8 | span.last;
 }
 
+// The white keys under every answer the set of one's own in force can ask for and the white keys
+// the panel shows, 1-based as melvanda_answer_span's: first answer key, last, first panel key,
+// last panel key (the panel's units run from the first panel key - 1 to the last + 0.1).
+EMSCRIPTEN_KEEPALIVE const int* melvanda_set_span() {
+    static int values[4];
+    const melvanda::Form& form = window().form();
+    const melvanda::PanelKeys keys = form.session().panelKeys();
+    int first = keys.last + 2;
+    int last = keys.first;
+    form.set().forEach([&](melvanda::StaffSpot spot) {
+        const int white = melvanda::pitchOf(form.set().clef, spot).diatonic + 1;
+        // A flat or sharp may lie a key either side.
+        first = std::min(first, std::max(white - 1, keys.first + 1));
+        last = std::max(last, std::min(white + 1, keys.last + 2));
+    });
+    values[0] = first;
+    values[1] = last;
+    values[2] = keys.first + 1;
+    values[3] = keys.last + 1;
+    return values;
+}
+// A press at (x, y) CSS pixels of the chooser of notes' canvas.
+EMSCRIPTEN_KEEPALIVE void melvanda_notes_press(double x, double y) {
+    window().notesPress(x, y);
+}
+// The chooser's "OK": 1 when it accepts its set (the page then closes it), 0 when it refuses.
+EMSCRIPTEN_KEEPALIVE int melvanda_notes_ok() {
+    return window().notesOk() ? 1 : 0;
+}
+
 // A recording decoded by the browser (interleaved samples at the page's rate) made a key sound
 // the way the desktop makes one of a WAV file. Returns the sound's samples, `*frames` long (0
 // for a refused recording, see melvanda_recording_error), valid until the next call.
@@ -143,8 +174,7 @@ EMSCRIPTEN_KEEPALIVE const char* melvanda_recording_error() {
 EMSCRIPTEN_KEEPALIVE const int* melvanda_state() {
     static int values[9];
     const melvanda::ExerciseState& s = window().form().state();
-    const melvanda::ClickedKey key =
-        melvanda::expectedKey(s.Note, melvanda::clefOfRange(window().form().range()));
+    const melvanda::ClickedKey key = window().form().session().expectedAnswerKey();
     values[0] = s.ExerciseRunning;
     values[1] = s.CorrectCount;
     values[2] = s.WrongCount;

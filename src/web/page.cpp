@@ -38,6 +38,13 @@ EM_JS(void, page_close, (), { Module.page.close(); });
 EM_JS(void, page_invalidate, (int canvas), { Module.page.invalidate(canvas); });
 EM_JS(void, page_paint_picture, (int canvas, const char* name, int length),
       { Module.page.paint.picture(canvas, UTF8ToString(name, length)); });
+EM_JS(void, page_paint_picture_part,
+      (int canvas, const char* name, int length, double sx, double sy, double sw, double sh,
+       double dx, double dy, double dw, double dh),
+      {
+          Module.page.paint.picturePart(canvas, UTF8ToString(name, length), sx, sy, sw, sh, dx, dy,
+                                        dw, dh);
+      });
 EM_JS(void, page_paint_line,
       (int canvas, double x1, double y1, double x2, double y2, int colour, int width),
       { Module.page.paint.line(canvas, x1, y1, x2, y2, colour, width); });
@@ -95,5 +102,9 @@ EM_JS(void, page_download, (const char* name, int nameLength, const char* data, 
       { Module.page.download(UTF8ToString(name, nameLength), HEAPU8.slice(data, data + length)); });
 EM_JS(void, page_menu_check, (const char* name, int length, int checked),
       { Module.page.menuCheck(UTF8ToString(name, length), checked != 0); });
+EM_JS(void, page_show_range, (int range), { Module.page.showRange(range); });
+EM_JS(void, page_show_note_chooser, (int done), {
+    Module.page.showNoteChooser().then(function(ok) { Module._melvanda_done(done, ok ? 1 : 0); });
+});
 EM_JS(void, page_microphone_open, (), { Module.page.microphone.open(); });
 EM_JS(void, page_microphone_close, (), { Module.page.microphone.close(); });

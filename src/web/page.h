@@ -33,6 +33,9 @@ void page_close();
 // A canvas's drawing changed: the page repaints it at its next frame.
 void page_invalidate(int canvas);
 void page_paint_picture(int canvas, const char* name, int length);
+// The part (sx, sy, sw, sh) of a loaded picture scaled into (dx, dy, dw, dh).
+void page_paint_picture_part(int canvas, const char* name, int length, double sx, double sy,
+                             double sw, double sh, double dx, double dy, double dw, double dh);
 void page_paint_line(int canvas, double x1, double y1, double x2, double y2, int colour, int width);
 void page_paint_rect(int canvas, double x1, double y1, double x2, double y2, int colour, int width,
                      int filled);
@@ -64,8 +67,13 @@ void page_clear_records();
 void page_show_statistics(int done);
 // The page offers `length` bytes at `data` as a download named `name`.
 void page_download(const char* name, int nameLength, const char* data, int length);
-// A checkable menu entry, by its name, shows `checked`.
+// A checkable menu entry or a radio item, by its name, shows `checked`.
 void page_menu_check(const char* name, int length, int checked);
+// The clef-and-range buttons show button `range` (0..3) chosen, or none (-1).
+void page_show_range(int range);
+// The chooser of notes (its canvas is NotesCanvas) opens; the page calls melvanda_done(`done`,
+// 1) once it is closed with "OK" (which asks melvanda_notes_ok first), 0 with "Avbryt".
+void page_show_note_chooser(int done);
 // The page asks for the microphone and starts capturing (web/js/microphone.js); it answers through
 // the exports melvanda_microphone_started, _feed and _failed. Close stops everything it started.
 void page_microphone_open();

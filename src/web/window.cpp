@@ -62,6 +62,7 @@ WebWindow::WebWindow()
       Picture2(PanelCanvas, panelWidth(), panelHeight()),
       statistics_(StatisticsCanvas, double(StatisticsWidth) / TwipsPerPixel,
                   double(StatisticsHeight) / TwipsPerPixel),
+      notes_(NotesCanvas, NoteChooser::Width / TwipsPerPixel, NoteChooser::Height / TwipsPerPixel),
       form_(window_, Picture2, FormPorts{random_, clock_, sound_, messages_, pictures_, &recorder_},
             static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {
     // The browser names its microphone only once the user has allowed it (WebMicrophone).
@@ -130,7 +131,11 @@ void WebWindow::setPanelView(double left, double right, double width, double hei
 }
 
 void WebWindow::paint(int canvas) {
-    (canvas == StaffCanvas ? window_ : canvas == PanelCanvas ? Picture2 : statistics_).paint();
+    (canvas == StaffCanvas        ? window_
+     : canvas == PanelCanvas      ? Picture2
+     : canvas == StatisticsCanvas ? statistics_
+                                  : notes_)
+        .paint();
 }
 
 void WebWindow::showStatistics(const ProgressStore&, int range, std::string_view keyText,
@@ -152,7 +157,7 @@ void WebWindow::showPeriod(int period) {
         summarise(store_, Periods[static_cast<std::size_t>(period)], now,
                   static_cast<int>(EM_ASM_INT({ return -new Date().getTimezoneOffset(); })),
                   StatisticsChoice{statisticsRange_, statisticsKey_, statisticsAllKeys_});
-    drawStatistics(statistics_, s, statisticsKey_);
+    drawStatistics(statistics_, s, statisticsKey_, 1.0, form_.nameStyle());
     page_invalidate(StatisticsCanvas);
 }
 
@@ -164,7 +169,8 @@ void WebWindow::showAllKeys(bool all) {
 void WebWindow::exportResults(const ProgressStore& store,
                               std::function<void(std::string failure)> done) {
     std::string csv;
-    writeCsv(store, [&csv](std::string_view piece) { csv += piece; });
+    writeCsv(
+        store, [&csv](std::string_view piece) { csv += piece; }, form_.nameStyle());
     constexpr std::string_view name = "melvanda-resultat.csv";
     page_download(name.data(), length(name), csv.data(), length(csv));
     done({});
@@ -172,6 +178,35 @@ void WebWindow::exportResults(const ProgressStore& store,
 
 void WebWindow::showMenuCheck(std::string_view item, bool checked) {
     page_menu_check(item.data(), length(item), checked ? 1 : 0);
+}
+
+void WebWindow::showRange(int range) {
+    page_show_range(range);
+}
+
+void WebWindow::showNoteChooser(NoteChooser& chooser, Chosen closed) {
+    chooser_ = &chooser;
+    chooser.draw(notes_);
+    page_show_note_chooser(awaitPage([this, closed = std::move(closed)](int ok) {
+        chooser_ = nullptr;
+        closed(ok != 0);
+    }));
+}
+
+void WebWindow::notesPress(double x, double y) {
+    const Point at = notes_.userPoint(x, y);
+    if (chooser_ != nullptr && chooser_->press(at.x, at.y)) {
+        chooser_->draw(notes_);
+    }
+}
+
+bool WebWindow::notesOk() {
+    if (chooser_ == nullptr) {
+        return false;
+    }
+    const bool ok = chooser_->accept();
+    chooser_->draw(notes_);
+    return ok;
 }
 
 void PageStore::append(const AnswerRecord& answer) {

@@ -19,8 +19,8 @@
 
 namespace melvanda {
 
-// The page's two canvases.
-enum CanvasId { StaffCanvas = 0, PanelCanvas = 1, StatisticsCanvas = 2 };
+// The page's canvases: the window's two, the statistics window's and the chooser of notes'.
+enum CanvasId { StaffCanvas = 0, PanelCanvas = 1, StatisticsCanvas = 2, NotesCanvas = 3 };
 
 // The answers kept in memory, each new one handed to the page to store (IndexedDB), which hands
 // them all back at the next start.
@@ -65,6 +65,10 @@ class WebWindow final : private FormSkin {
     void showPeriod(int period);
     // "alla tonarter" in the statistics window: every key's answers, or the window's key's.
     void showAllKeys(bool all);
+    // A press at (x, y) CSS pixels of the open chooser of notes, and its "OK": whether it
+    // accepts its set (it is drawn again either way where it changed).
+    void notesPress(double x, double y);
+    bool notesOk();
 
   private:
     ControlState controls() const override;
@@ -85,6 +89,8 @@ class WebWindow final : private FormSkin {
     void exportResults(const ProgressStore& store,
                        std::function<void(std::string failure)> done) override;
     void showMenuCheck(std::string_view item, bool checked) override;
+    void showRange(int range) override;
+    void showNoteChooser(NoteChooser& chooser, Chosen closed) override;
 
     SystemClock clock_;
     ClockSeededRandom random_;
@@ -94,6 +100,8 @@ class WebWindow final : private FormSkin {
     WebCanvas window_;
     WebCanvas Picture2;
     WebCanvas statistics_;
+    WebCanvas notes_;
+    NoteChooser* chooser_ = nullptr;
     int statisticsRange_ = 2;
     std::string statisticsKey_;
     int statisticsPeriod_ = 1;

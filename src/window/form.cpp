@@ -31,14 +31,16 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
           window, staff_,
           ExercisePorts{ports.random, ports.clock, static_cast<SoundPlayer&>(*this),
                         static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
-          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {
-    for (const MenuSpec& menu : Menus) {
-        for (const MenuItemSpec& item : menu.items) {
-            if (item.checkable()) {
-                checks_.emplace_back(item.toggle, item.checked);
-            }
+          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)),
+      chooser_(ports.pictures) {
+    forEachMenuItem([this](const MenuItemSpec& item) {
+        if (item.checkable()) {
+            checks_.emplace_back(item.toggle, item.checked);
         }
-    }
+        if (item.radio() && item.checked) {
+            radios_.emplace_back(item.group, item.index);
+        }
+    });
 }
 
 void Form::Form_Load() {
@@ -141,7 +143,7 @@ void Form::run(const Event& event) {
             microphoneStopped(event.text);
             break;
         case Event::Kind::PanelResized:
-            panel_.draw(static_cast<DisplayMode>(displayMode_));
+            drawPanel();
             break;
     }
 }
@@ -156,7 +158,19 @@ void Form::command(std::string_view name) {
         return;
     }
     const MenuItemSpec* item = findMenuItem(name);
-    if (item->checkable()) {
+    if (item->radio()) {
+        (this->*item->groupClick)(item->index);
+        for (auto& [group, index] : radios_) {
+            if (group == item->group) {
+                index = item->index;
+            }
+        }
+        forEachMenuItem([this, item](const MenuItemSpec& other) {
+            if (other.radio() && other.group == item->group) {
+                skin_.showMenuCheck(other.name, other.index == item->index);
+            }
+        });
+    } else if (item->checkable()) {
         // A handler may show its mark itself, before it goes on (the microphone's, before the
         // panel's description names the device).
         checkShown_ = false;
@@ -164,7 +178,7 @@ void Form::command(std::string_view name) {
         if (!checkShown_) {
             showCheck(item->toggle, on);
         }
-    } else {
+    } else if (item->click) {
         (this->*item->click)();
     }
 }
@@ -185,13 +199,11 @@ void Form::showCheck(ToggleHandler toggle, bool on) {
             checked = on;
         }
     }
-    for (const MenuSpec& menu : Menus) {
-        for (const MenuItemSpec& item : menu.items) {
-            if (item.toggle == toggle) {
-                skin_.showMenuCheck(item.name, on);
-            }
+    forEachMenuItem([&](const MenuItemSpec& item) {
+        if (item.toggle == toggle) {
+            skin_.showMenuCheck(item.name, on);
         }
-    }
+    });
 }
 
 void Form::Command1_Click() {
@@ -203,13 +215,62 @@ void Form::cboTonart_Click() {
 }
 
 void Form::Option1_Click(int index) {
+    const bool wasSet = range_ == OwnSetRange;
     range_ = index;
     session_.rangePicked(index);
+    if (wasSet) {
+        // Back to the four octaves of the ranges, and to the panel's description without a set.
+        panel_.setKeys(StandardPanelKeys);
+        drawPanel();
+        describePanel();
+    }
 }
 
 void Form::optVisa_Click(int index) {
     displayMode_ = index;
-    panel_.draw(static_cast<DisplayMode>(index));
+    drawPanel();
+}
+
+void Form::drawPanel() {
+    panel_.draw(static_cast<DisplayMode>(displayMode_), nameStyle_);
+}
+
+void Form::chooseNotes() {
+    chooser_.begin(range_ == OwnSetRange ? set_ : presetSet(range_, ClefChoice::Treble),
+                   nameStyle_);
+    auto done = step(
+        [this] {
+            if (chosen_) {
+                practiseSet(chooser_.set());
+            }
+        },
+        true);
+    boxOpens();
+    skin_.showNoteChooser(chooser_, [this, done = std::move(done)](bool ok) {
+        chosen_ = ok;
+        done();
+    });
+}
+
+void Form::practiseSet(const NoteSet& set) {
+    if (const std::optional<int> range = rangeOfSet(set)) {
+        skin_.showRange(*range);
+        Option1_Click(*range);
+        return;
+    }
+    range_ = OwnSetRange;
+    set_ = set;
+    skin_.showRange(OwnSetRange);
+    session_.setPicked();
+    panel_.setKeys(session_.panelKeys());
+    drawPanel();
+    describePanel();
+}
+
+void Form::noteNames(int index) {
+    nameStyle_ = static_cast<NameStyle>(index);
+    drawPanel();
+    describePanel();
 }
 
 void Form::Picture2_MouseDown(double x, double y, AnswerSource source) {
@@ -331,13 +392,11 @@ bool Form::listenToMicrophone(bool on) {
 }
 
 void Form::listenFromStart() {
-    for (const MenuSpec& menu : Menus) {
-        for (const MenuItemSpec& item : menu.items) {
-            if (item.toggle == &Form::listenToMicrophone && !checked(item.toggle)) {
-                handle(Event::command(item.name));
-            }
+    forEachMenuItem([this](const MenuItemSpec& item) {
+        if (item.toggle == &Form::listenToMicrophone && !checked(item.toggle)) {
+            handle(Event::command(item.name));
         }
-    }
+    });
 }
 
 void Form::microphoneStopped(const std::string& box) {
@@ -400,15 +459,21 @@ void Form::setListeningDevice(std::string_view device) {
 }
 
 void Form::describePanel() {
-    const std::string listeningText =
-        listening_ ? "Lyssnar i mikrofonen: " + listeningDevice_ : std::string();
-    const char* between = keyboardsText_.empty() || listeningText.empty() ? "" : "\n";
-    skin_.describePanel(keyboardsText_ + between + listeningText);
+    std::string text;
+    for (const std::string& line :
+         {range_ == OwnSetRange ? "Övar: " + describeSet(set_, nameStyle_) : std::string(),
+          keyboardsText_,
+          listening_ ? "Lyssnar i mikrofonen: " + listeningDevice_ : std::string()}) {
+        if (!line.empty()) {
+            text += (text.empty() ? "" : "\n") + line;
+        }
+    }
+    skin_.describePanel(text);
 }
 
 ExerciseSettings Form::settings() const {
     ControlState controls = skin_.controls();
-    return {std::move(controls.keyText), range_, controls.sound};
+    return {std::move(controls.keyText), range_, controls.sound, set_};
 }
 
 void Form::showRightCount(std::string_view text) {

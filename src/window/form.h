@@ -29,6 +29,7 @@
 #include "services/message_box.h"
 #include "staff/staff.h"
 #include "window/layout.h"
+#include "window/note_chooser.h"
 
 namespace melvanda {
 
@@ -74,8 +75,19 @@ class FormSkin {
     // written or given up.
     virtual void exportResults(const ProgressStore& store,
                                std::function<void(std::string failure)> done) = 0;
-    // A checkable menu entry, by its name in the layout table, shows `checked`.
+    // A checkable menu entry, by its name in the layout table, shows `checked`; so does a radio
+    // item, chosen or not.
     virtual void showMenuCheck(std::string_view item, bool checked) = 0;
+    // The clef-and-range buttons show button `range` (0..3) chosen, or none (OwnSetRange) while
+    // a set of one's own is practised; showing it runs no handler.
+    virtual void showRange(int /*range*/) {}
+    // "Välj toner…": `chooser` in a modal dialog of its own on a drawing area of its size (or
+    // the same shape smaller), which the skin draws it on, forwards presses on (drawing it again
+    // after each that changed it) and closes with "OK" once chooser.accept() agrees, or with
+    // "Avbryt"; `closed` says which. A skin without such a dialog closes it at once, as
+    // "Avbryt" does.
+    using Chosen = std::function<void(bool ok)>;
+    virtual void showNoteChooser(NoteChooser& /*chooser*/, Chosen closed) { closed(false); }
     // A press in the answer panel's drawing area, in the units the skin reported it in, turned
     // into panel units as the panel is scaled now.
     virtual Point panelPoint(double x, double y) const { return {x, y}; }
@@ -168,6 +180,13 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     bool acceptAnyOctave(bool on);
     // Before the answers are kept there is nothing to weigh the notes by: it stays off.
     bool practiseHardNotes(bool on);
+    // "Välj toner…": the chooser opens on the set or range in force; its "OK" practises the set
+    // from the next exercise on (a set that is one of the ranges, as that range's button does),
+    // "Avbryt" leaves everything as it was.
+    void chooseNotes();
+    // "Notnamn": the answer panel, the statistics and the export name the notes in style
+    // `index` (NameStyle).
+    void noteNames(int index);
     // Ends the program; answers the store still cannot write are counted in a box first.
     void mnuAvsluta_Click();
     void mnuInformation_Click();
@@ -194,8 +213,11 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
 
     const ExerciseState& state() const { return session_.state(); }
     const ExerciseSession& session() const { return session_; }
-    // The clef-and-range button in force: the staff's, whichever button shows checked.
+    // The clef-and-range button in force: the staff's, whichever button shows checked;
+    // OwnSetRange while a set of one's own is practised, which set() then holds.
     int range() const { return range_; }
+    const NoteSet& set() const { return set_; }
+    NameStyle nameStyle() const { return nameStyle_; }
     Staff& staff() { return staff_; }
     const AnswerPanel& panel() const { return panel_; }
     const std::string& releaseDate() const { return ReleaseDate; }
@@ -215,6 +237,9 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     void showCheck(ToggleHandler toggle, bool on);
     bool checked(ToggleHandler toggle) const;
     void describePanel();
+    // The answer panel again, with the keys and names in force.
+    void drawPanel();
+    void practiseSet(const NoteSet& set);
 
     // One more step of the action in progress, which something that reports back when it is done
     // (a sound, a box) calls then: it runs `then`, and the action finishes after the last step.
@@ -251,6 +276,10 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     ExerciseSession session_;
     int range_ = 2;
     int displayMode_ = 2;
+    NoteSet set_;
+    NameStyle nameStyle_ = NameStyle::Swedish;
+    NoteChooser chooser_;
+    bool chosen_ = false;  // the chooser's last "OK"
 
     std::string keyboardsText_;
     Microphone* microphone_ = nullptr;
@@ -260,6 +289,8 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     bool anyOctave_ = false;
     // The check marks of the checkable menu entries, by their handlers.
     std::vector<std::pair<ToggleHandler, bool>> checks_;
+    // The item chosen of each group of radio items.
+    std::vector<std::pair<std::string_view, int>> radios_;
     bool checkShown_ = false;
     // Rarely more than a few events long: a vector is enough, and smaller in the page's module.
     std::vector<Event> queue_;

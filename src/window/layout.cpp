@@ -52,11 +52,19 @@ constexpr std::array<MenuItemSpec, 5> ArkivItems{{
     separator("mnuSep1"),
     {"mnuAvsluta", "&Avsluta", &Form::mnuAvsluta_Click},
 }};
-constexpr std::array<MenuItemSpec, 4> SettingsItems{{
+constexpr std::array<MenuItemSpec, 3> NoteNameItems{{
+    radioItem("mnuNamesSwedish", "C D E F G A &H", "mnuNoteNames", 0, &Form::noteNames, true),
+    radioItem("mnuNamesEnglish", "C D E F G A &B", "mnuNoteNames", 1, &Form::noteNames),
+    radioItem("mnuNamesFixedDo", "&do re mi fa sol la si", "mnuNoteNames", 2, &Form::noteNames),
+}};
+constexpr std::array<MenuItemSpec, 7> SettingsItems{{
     {"mnuListen", "&Lyssna i mikrofonen", {}, &Form::listenToMicrophone},
     {"mnuAnyOctave", "&Godta alla oktaver", {}, &Form::acceptAnyOctave},
     separator("mnuSep2"),
     {"mnuHardNotes", "Öva mest på &svåra toner", {}, &Form::practiseHardNotes, {}, false, true},
+    separator("mnuSep3"),
+    {"mnuChooseNotes", "Välj &toner…", &Form::chooseNotes},
+    submenuItem("mnuNoteNames", "&Notnamn", NoteNameItems),
 }};
 constexpr std::array<MenuItemSpec, 3> HjälpItems{{
     {"mnuInformation", "&Instruktioner", &Form::mnuInformation_Click},
@@ -179,14 +187,13 @@ const ControlSpec* findControl(std::string_view name) {
 }
 
 const MenuItemSpec* findMenuItem(std::string_view name) {
-    for (const MenuSpec& menu : Menus) {
-        for (const MenuItemSpec& item : menu.items) {
-            if (!item.name.empty() && item.name == name) {
-                return &item;
-            }
+    const MenuItemSpec* found = nullptr;
+    forEachMenuItem([&](const MenuItemSpec& item) {
+        if (found == nullptr && !item.name.empty() && item.name == name) {
+            found = &item;
         }
-    }
-    return nullptr;
+    });
+    return found;
 }
 
 std::string plainCaption(std::string_view caption) {

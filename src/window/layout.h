@@ -104,12 +104,38 @@ struct MenuItemSpec {
     // A setting that is on or off, shown with a check mark: its handler instead of `click`.
     ToggleHandler toggle = nullptr;
     std::string_view separatorName{};  // for a separator: its name
-    bool checked = false;              // a setting's state at start
+    bool checked = false;              // a setting's state at start (a radio item: the chosen)
     // The page reads the answers kept on earlier visits after its first frame; the entries that
     // show or change them wait until every one is in.
     bool needsKeptAnswers = false;
+    // One of a choice: the rows that share `group` are its items, exactly one of which shows
+    // chosen; choosing one runs the group's handler with the item's index, as option buttons do.
+    std::string_view group{};
+    int index = 0;
+    GroupHandler groupClick = nullptr;
+    // A submenu: its entries, instead of a handler.
+    std::span<const MenuItemSpec> submenu{};
     bool checkable() const { return toggle != nullptr; }
+    bool radio() const { return groupClick != nullptr; }
 };
+
+// A radio item of `group` (see MenuItemSpec).
+constexpr MenuItemSpec radioItem(std::string_view name, std::string_view caption,
+                                 std::string_view group, int index, GroupHandler handler,
+                                 bool chosen = false) {
+    MenuItemSpec item{name, caption};
+    item.group = group;
+    item.index = index;
+    item.groupClick = handler;
+    item.checked = chosen;
+    return item;
+}
+constexpr MenuItemSpec submenuItem(std::string_view name, std::string_view caption,
+                                   std::span<const MenuItemSpec> items) {
+    MenuItemSpec item{name, caption};
+    item.submenu = items;
+    return item;
+}
 
 struct MenuSpec {
     std::string_view name;
@@ -119,9 +145,23 @@ struct MenuSpec {
 
 extern const std::array<MenuSpec, 3> Menus;
 
-// The control or menu entry named `name` (null for none); separators have no name.
+// The control or menu entry named `name` (null for none), in a submenu too; separators have no
+// name.
 const ControlSpec* findControl(std::string_view name);
 const MenuItemSpec* findMenuItem(std::string_view name);
+// Every entry of the menus, submenus' entries after their submenu's, separators included.
+template <typename Visit>
+void forEachMenuItem(Visit visit) {
+    const auto walk = [&](const auto& self, std::span<const MenuItemSpec> items) -> void {
+        for (const MenuItemSpec& item : items) {
+            visit(item);
+            self(self, item.submenu);
+        }
+    };
+    for (const MenuSpec& menu : Menus) {
+        walk(walk, menu.items);
+    }
+}
 
 // A caption as shown, without its access-key mark, and the access key in lower case (0 for
 // none).

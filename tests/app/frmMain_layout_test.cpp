@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -320,12 +321,23 @@ TEST_F(Layout, MenuBarEntries) {
     EXPECT_EQ(arkiv[3], form->menuItem("mnuSep1"));
     EXPECT_EQ(arkiv[4], form->menuItem("mnuAvsluta"));
     EXPECT_EQ(arkiv[4]->text(), "&Avsluta");
-    // The settings, each off at start.
+    // The settings, each off at start; the choice of notes and the submenu of note names.
     const QList<QAction*> settings = form->menu("mnuSettings")->actions();
-    ASSERT_EQ(settings.size(), 4);
+    ASSERT_EQ(settings.size(), 7);
     EXPECT_EQ(settings,
               (QList<QAction*>{form->menuItem("mnuListen"), form->menuItem("mnuAnyOctave"),
-                               form->menuItem("mnuSep2"), form->menuItem("mnuHardNotes")}));
+                               form->menuItem("mnuSep2"), form->menuItem("mnuHardNotes"),
+                               form->menuItem("mnuSep3"), form->menuItem("mnuChooseNotes"),
+                               form->menuItem("mnuNoteNames")}));
+    EXPECT_EQ(form->menuItem("mnuChooseNotes")->text(), "Välj &toner…");
+    const QList<QAction*> names = form->menu("mnuNoteNames")->actions();
+    ASSERT_EQ(names.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(names[i]->isCheckable());
+        EXPECT_EQ(names[i]->isChecked(), i == 0);
+        EXPECT_TRUE(names[i]->actionGroup()->isExclusive());
+    }
+    EXPECT_EQ(names[2]->text(), "&do re mi fa sol la si");
     for (QAction* setting : {form->menuItem("mnuListen"), form->menuItem("mnuAnyOctave"),
                              form->menuItem("mnuHardNotes")}) {
         EXPECT_TRUE(setting->isCheckable());

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "exercise/answer.h"
+#include "exercise/session.h"
+#include "progress/store.h"
 #include "support/doubles.h"
 
 namespace melvanda {
@@ -149,6 +151,30 @@ TEST(NoteWeights, WeightedChoiceKeepsEveryRuleAndDrawsByWeight) {
             }
         }
     }
+}
+
+// A set of one's own weighs each of its notes by the answers in the clef of the note's staff,
+// whatever was practised then; the grand staff's lower staff by the bass clef's.
+TEST(NoteWeights, ASetWeighsEachStaffByItsOwnClef) {
+    const NoteSet set = presetSet(LandmarksPreset, ClefChoice::Grand);
+    MemoryStore store;
+    std::int64_t when = Now - Day;
+    const auto keep = [&](Clef clef, int range, int position, bool right) {
+        for (int i = 0; i < 4; ++i) {
+            AnswerRecord a = answer(when += 60'000, range, position, 0, right, 1000);
+            a.clef = clef;
+            store.append(a);
+        }
+    };
+    keep(Clef::Treble, 2, 7, false);           // the treble G from a range, missed
+    keep(Clef::Bass, OwnSetRange, 3, false);   // the bass F from a set, missed
+    keep(Clef::Alto, OwnSetRange, 3, true);    // the alto clef's, later: another clef's
+    keep(Clef::Treble, OwnSetRange, 3, true);  // treble E: not in the set
+    const NoteWeights w = noteWeights(store, Now, set, "C-dur  A-moll");
+    EXPECT_DOUBLE_EQ(w.of(0, 7, 0), 7.0);  // all missed, at the typical time
+    EXPECT_DOUBLE_EQ(w.of(1, 3, 0), 7.0);
+    EXPECT_DOUBLE_EQ(w.of(0, 3, 0), 1.0);
+    EXPECT_DOUBLE_EQ(w.of(1, 9, 0), 1.0);  // the bass G: no answers
 }
 
 }  // namespace

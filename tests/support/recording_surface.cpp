@@ -63,4 +63,13 @@ void RecordingSurface::drawText(Point topLeft, std::string_view text, double poi
                     .points = points});
 }
 
+void RecordingSurface::drawPicture(const std::shared_ptr<const Picture>& picture,
+                                   PictureRect source, Point topLeft, Point bottomRight) {
+    ops_.push_back({.kind = DrawOp::Kind::Picture,
+                    .a = topLeft,
+                    .b = bottomRight,
+                    .text = picture->origin,
+                    .source = source});
+}
+
 }  // namespace melvanda

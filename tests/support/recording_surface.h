@@ -11,7 +11,7 @@
 namespace melvanda {
 
 struct DrawOp {
-    enum class Kind { Clear, Line, Rect, FilledRect, Ellipse, Text };
+    enum class Kind { Clear, Line, Rect, FilledRect, Ellipse, Text, Picture };
     Kind kind = Kind::Line;
     Point a{};  // line start, rectangle corner, ellipse centre, text corner
     Point b{};  // line end, other rectangle corner
@@ -19,8 +19,9 @@ struct DrawOp {
     int width = 0;        // pen width in pixels (lines, outlines, ellipses)
     bool filled = false;  // rectangle or ellipse filled by the fill style
     double radiusX = 0, radiusY = 0;
-    std::string text{};
+    std::string text{};  // a placed picture: where it came from
     double points = 0;
+    PictureRect source{};  // a placed picture's part
     friend bool operator==(const DrawOp&, const DrawOp&) = default;
 };
 
@@ -42,6 +43,8 @@ class RecordingSurface : public Surface {
     void drawEllipse(Point centre, double radiusX, double radiusY, Rgb colour, int width,
                      const Rgb* fill) override;
     void drawText(Point topLeft, std::string_view text, double points, Rgb colour) override;
+    void drawPicture(const std::shared_ptr<const Picture>& picture, PictureRect source,
+                     Point topLeft, Point bottomRight) override;
 
   private:
     std::vector<DrawOp> ops_;

@@ -1,13 +1,19 @@
-// Draws the two clef pictures and the program's icon.
+// Draws the clef pictures, the grand staff's brace and the program's icon.
 //
-//   make_clefs <emmentaler-20.otf> <output directory>
+//   make_clefs <emmentaler-20.otf> <emmentaler-brace.otf> <output directory>
 //
-// writes G-Klav.png and F-Klav.png there, the icon as melvanda.svg and as melvanda-N.png at
-// N = 16, 32, 48, 64, 128 and 256 pixels; make-clefs.sh turns the clefs into GIFs.
+// writes G-Klav.png, F-Klav.png, Alt-Klav.png, Tenor-Klav.png, G8-Klav.png and Klammer.png there,
+// the icon as melvanda.svg and as melvanda-N.png at N = 16, 32, 48, 64, 128 and 256 pixels;
+// make-clefs.sh turns the clefs and the brace into GIFs.
 // The clef pictures are shown unscaled at the main window's top-left corner, under a staff whose
 // lines run at y 1000..2600 twips from x 4000 twips, 15 twips to a pixel, with the first
-// key-signature sign at x 5700 twips. Each clef is a glyph of the Emmentaler font, scaled so that
-// its staff space matches ours and placed with its origin on its own line.
+// key-signature sign at x 5700 twips (and, scaled, at the grand staff's and the note chooser's
+// places). Each clef is a glyph of the Emmentaler font, scaled so that its staff space matches
+// ours and placed with its origin on its own line: the G clef's on the second line from the
+// bottom, the F clef's on the fourth, the C clef's on the middle line (alto) or the fourth
+// (tenor). The octave-lower treble clef has the font's figure 8, small, under its tail. The
+// brace is the glyph of the brace font as tall as the window's grand staff, whose treble staff's
+// top line is at y 800 twips and whose bass staff's bottom line is at 2880.
 
 #include <QColor>
 #include <QFile>
@@ -29,8 +35,22 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr int kPictureWidth = 368;
 constexpr int kPictureHeight = 226;
 constexpr double kStaffSpaceTwips = 400.0;
-constexpr double kGLineTwips = 2200.0;  // fourth line from the top
-constexpr double kFLineTwips = 1400.0;  // second line from the top
+constexpr double kGLineTwips = 2200.0;      // fourth line from the top
+constexpr double kFLineTwips = 1400.0;      // second line from the top
+constexpr double kAltoLineTwips = 1800.0;   // the middle line
+constexpr double kTenorLineTwips = 1400.0;  // second line from the top
+// The octave-lower treble clef's picture reaches down to the answer panel, for its 8.
+constexpr int kOctavePictureHeight = 244;
+// The brace: its picture's top-left corner at (3600, 740) twips, as the program places it
+// (staff/staff.h, BraceTopLeft), spanning the grand staff's y 800..2880 twips, its right edge
+// 100 twips left of the staves' line at x 4000.
+constexpr double kBraceLeftTwips = 3600.0;
+constexpr double kBraceTopTwips = 740.0;
+constexpr double kBraceFromTwips = 800.0;
+constexpr double kBraceToTwips = 2880.0;
+constexpr double kBraceRightTwips = 3900.0;
+constexpr int kBraceWidth = 24;
+constexpr int kBraceHeight = 148;
 // Halfway between the staff's left end (266.7 px) and the first key-signature sign (380 px),
 // nudged a little left so the widest clef keeps clear of the sign.
 constexpr double kClefCentreX = 316.0;
@@ -49,11 +69,14 @@ QPainterPath glyphPath(const QRawFont& font, char32_t codePoint) {
     return font.pathForGlyph(glyphs.front());
 }
 
-bool drawClef(const QRawFont& font, char32_t codePoint, double lineTwips, const QString& file) {
+// `octave`: the small figure 8 centred under the clef, a gap below its lowest point.
+bool drawClef(const QRawFont& font, char32_t codePoint, double lineTwips, const QString& file,
+              bool octave = false) {
     const QPainterPath glyph = glyphPath(font, codePoint);
-    if (glyph.isEmpty()) {
+    const QPainterPath eight = glyphPath(font, U'8');
+    if (glyph.isEmpty() || (octave && eight.isEmpty())) {
         std::fprintf(stderr, "make_clefs: the font has no glyph U+%04X\n",
-                     static_cast<unsigned>(codePoint));
+                     static_cast<unsigned>(glyph.isEmpty() ? codePoint : U'8'));
         return false;
     }
     // The glyph's origin is on the clef's line; only the horizontal place is ours to choose.
@@ -61,7 +84,8 @@ bool drawClef(const QRawFont& font, char32_t codePoint, double lineTwips, const 
     const double originX = kClefCentreX - box.center().x();
     const double originY = lineTwips / kTwipsPerPixel;
 
-    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    QImage picture(kPictureWidth, octave ? kOctavePictureHeight : kPictureHeight,
+                   QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
@@ -69,13 +93,71 @@ bool drawClef(const QRawFont& font, char32_t codePoint, double lineTwips, const 
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(kClefColour);
+        painter.save();
         painter.translate(originX, originY);
         painter.drawPath(glyph);
+        painter.restore();
+        if (octave) {
+            // As tall as the room under the tail allows, about two thirds of a staff space.
+            const QRectF figure = eight.boundingRect();
+            const double top = box.bottom() + originY + 2;
+            const double scale = (kOctavePictureHeight - 1 - top) / figure.height();
+            painter.translate(kClefCentreX - figure.center().x() * scale,
+                              top - figure.top() * scale);
+            painter.scale(scale, scale);
+            painter.drawPath(eight);
+        }
     }
     const QRectF placed = box.translated(originX, originY);
     std::printf("%s: clef spans x %.1f..%.1f, y %.1f..%.1f px; origin (%.2f, %.2f)\n",
                 qPrintable(QFileInfo(file).fileName()), placed.left(), placed.right(), placed.top(),
                 placed.bottom(), originX, originY);
+    if (!picture.save(file, "PNG")) {
+        std::fprintf(stderr, "make_clefs: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+// The brace of the grand staff: of the brace font's glyphs, which grow in height one to the
+// next, the one nearest the grand staff's height, scaled to it exactly.
+bool drawBrace(const QString& braceFont, const QString& file) {
+    const double height = (kBraceToTwips - kBraceFromTwips) / kTwipsPerPixel;
+    const QRawFont font(braceFont, kFontPixelSize);
+    if (!font.isValid()) {
+        std::fprintf(stderr, "make_clefs: %s is not a font Qt can read\n", qPrintable(braceFont));
+        return false;
+    }
+    QPainterPath best;
+    for (char32_t c = 0xE000; c < 0xE240; ++c) {
+        const QPainterPath path = glyphPath(font, c);
+        if (!path.isEmpty() &&
+            (best.isEmpty() || std::abs(path.boundingRect().height() - height) <
+                                   std::abs(best.boundingRect().height() - height))) {
+            best = path;
+        }
+    }
+    if (best.isEmpty()) {
+        std::fprintf(stderr, "make_clefs: the brace font has no braces\n");
+        return false;
+    }
+    const QRectF box = best.boundingRect();
+    const double scale = height / box.height();
+    QImage picture(kBraceWidth, kBraceHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kClefColour);
+        painter.translate(
+            (kBraceRightTwips - kBraceLeftTwips) / kTwipsPerPixel - box.right() * scale,
+            (kBraceFromTwips - kBraceTopTwips) / kTwipsPerPixel - box.top() * scale);
+        painter.scale(scale, scale);
+        painter.drawPath(best);
+    }
+    std::printf("%s: brace %.1f x %.1f px\n", qPrintable(QFileInfo(file).fileName()),
+                box.width() * scale, height);
     if (!picture.save(file, "PNG")) {
         std::fprintf(stderr, "make_clefs: cannot write %s\n", qPrintable(file));
         return false;
@@ -208,12 +290,15 @@ int main(int argc, char** argv) {
     // QRawFont needs a GUI application, but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_clefs <emmentaler-20.otf> <output directory>\n");
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: make_clefs <emmentaler-20.otf> <emmentaler-brace.otf> <output "
+                     "directory>\n");
         return 2;
     }
     const QString fontFile = QString::fromLocal8Bit(argv[1]);
-    const QString outDir = QString::fromLocal8Bit(argv[2]);
+    const QString braceFile = QString::fromLocal8Bit(argv[2]);
+    const QString outDir = QString::fromLocal8Bit(argv[3]);
     if (!QFile::exists(fontFile)) {
         std::fprintf(stderr, "make_clefs: no font file %s\n", argv[1]);
         return 1;
@@ -230,6 +315,10 @@ int main(int argc, char** argv) {
     }
     const bool ok = drawClef(font, 0xE085, kGLineTwips, outDir + "/G-Klav.png") &&
                     drawClef(font, 0xE083, kFLineTwips, outDir + "/F-Klav.png") &&
+                    drawClef(font, 0xE07F, kAltoLineTwips, outDir + "/Alt-Klav.png") &&
+                    drawClef(font, 0xE07F, kTenorLineTwips, outDir + "/Tenor-Klav.png") &&
+                    drawClef(font, 0xE085, kGLineTwips, outDir + "/G8-Klav.png", true) &&
+                    drawBrace(braceFile, outDir + "/Klammer.png") &&
                     writeSvgIcon(outDir + "/melvanda.svg");
     if (!ok) {
         return 1;

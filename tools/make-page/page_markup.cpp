@@ -1,6 +1,7 @@
 #include "page_markup.h"
 
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 
 #include "progress/statistics.h"
@@ -155,6 +156,41 @@ void replace(std::string& text, std::string_view placeholder, const std::string&
 
 }  // namespace
 
+namespace {
+
+// A menu's entries, each on its own line at `indent`: separators, commands, check boxes, radio
+// items, and a submenu as its button followed by its own popup.
+std::string menuItemsMarkup(std::span<const MenuItemSpec> items, const std::string& indent) {
+    std::string out;
+    for (const MenuItemSpec& item : items) {
+        if (item.name.empty()) {
+            out += indent + "<hr id=\"" + escaped(item.separatorName) + "\" role=\"separator\">\n";
+            continue;
+        }
+        const std::string role =
+            item.checkable() ? std::string("menuitemcheckbox\" aria-checked=\"") +
+                                   (item.checked ? "true" : "false")
+            : item.radio()
+                ? std::string("menuitemradio\" aria-checked=\"") + (item.checked ? "true" : "false")
+                : std::string("menuitem");
+        out += indent + "<button type=\"button\" role=\"" + role + "\" tabindex=\"-1\" id=\"" +
+               escaped(item.name) + "\"" +
+               (item.submenu.empty() ? "" : " aria-haspopup=\"menu\" aria-expanded=\"false\"") +
+               " data-caption=\"" + escaped(item.caption) + "\" data-key=\"" +
+               std::string(1, accessKey(item.caption)) + "\"" +
+               (item.needsKeptAnswers ? " data-needs-kept-answers" : "") + ">" +
+               underlined(item.caption) + "</button>\n";
+        if (!item.submenu.empty()) {
+            out += indent + "<div class=\"popup sub\" role=\"menu\" id=\"" + escaped(item.name) +
+                   "Menu\" hidden>\n" + menuItemsMarkup(item.submenu, indent + "  ") + indent +
+                   "</div>\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string menuBarMarkup() {
     std::string out;
     for (const MenuSpec& menu : Menus) {
@@ -164,21 +200,7 @@ std::string menuBarMarkup() {
                std::string(1, accessKey(menu.caption)) + "\" data-caption=\"" +
                escaped(menu.caption) + "\">" + underlined(menu.caption) + "</button>\n";
         out += "  <div class=\"popup\" role=\"menu\" hidden>\n";
-        for (const MenuItemSpec& item : menu.items) {
-            if (item.name.empty()) {
-                out += "    <hr id=\"" + escaped(item.separatorName) + "\" role=\"separator\">\n";
-                continue;
-            }
-            const std::string role = item.checkable()
-                                         ? std::string("menuitemcheckbox\" aria-checked=\"") +
-                                               (item.checked ? "true" : "false")
-                                         : std::string("menuitem");
-            out += "    <button type=\"button\" role=\"" + role + "\" tabindex=\"-1\" id=\"" +
-                   escaped(item.name) + "\" data-caption=\"" + escaped(item.caption) +
-                   "\" data-key=\"" + std::string(1, accessKey(item.caption)) + "\"" +
-                   (item.needsKeptAnswers ? " data-needs-kept-answers" : "") + ">" +
-                   underlined(item.caption) + "</button>\n";
-        }
+        out += menuItemsMarkup(menu.items, "    ");
         out += "  </div>\n</div>\n";
     }
     return out;

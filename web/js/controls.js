@@ -51,6 +51,13 @@ export const controls = {
   focusStart() {
     Command1.focus();
   },
+  // The clef-and-range buttons: button `range` chosen, or none (-1) while a set of one's own is
+  // practised. A button set so reports nothing.
+  showRange(range) {
+    Option1.forEach((b, i) => { b.checked = i === range; });
+    Option1.current = range;
+    Option1[0].dispatchEvent(new Event('rangeshown'));
+  },
   describePanel(text) {
     Picture2.title = text;
     if (text) {
@@ -63,12 +70,15 @@ export const controls = {
 
 Command1.addEventListener('click', () => command(Command1));
 
-// Option buttons: one of each group is selected; selecting another reports it. Arrow keys move
-// to the next button of the group and select it.
+// Option buttons: one of each group is selected (of the clef-and-range buttons none while a set
+// of one's own is practised); selecting another reports it. Arrow keys move to the next button of
+// the group and select it.
 function optionGroup(buttons) {
+  buttons.current = buttons.findIndex((b) => b.checked);
   buttons.forEach((button, index) => {
     button.addEventListener('click', () => {
-      if (buttons.some((b, i) => i !== index && b.checked)) {
+      if (buttons.current !== index) {
+        buttons.current = index;
         buttons.forEach((b, i) => { b.checked = i === index; });
         command(button.closest('label'));
       }

@@ -11,7 +11,7 @@
 // browser widens `innerWidth` to the 790 pixels of the window, the document element's client
 // size does not.
 
-import {program} from './bridge.js';
+import {M, program} from './bridge.js';
 import {setScales} from './paint.js';
 
 // The window's layout is fixed at 790 x 565 CSS pixels with the menu bar.
@@ -88,10 +88,15 @@ function place(e, left, top, scale = 1, width = null, height = null) {
   }
 }
 
-// The panel units the touch layout shows for the range now chosen: the keys it can ask for and
-// a neighbour on each side, within the panel.
+// The panel units the touch layout shows for the range now chosen, or the set of one's own: the
+// keys it can ask for and a neighbour on each side, within the panel.
 function panelWindow() {
-  const range = Math.max(0, rangeButtons.findIndex((b) => b.checked));
+  const range = rangeButtons.findIndex((b) => b.checked);
+  if (range < 0) {
+    const p = program.setSpan() >> 2;
+    const [first, last, panelFirst, panelLast] = M.HEAP32.subarray(p, p + 4);
+    return [Math.max(panelFirst - 1, first - 2), Math.min(panelLast + 0.1, last + 1)];
+  }
   const span = program.answerSpan(range);
   return [Math.max(0, (span >> 8) - 2), Math.min(PanelUnits, (span & 0xff) + 1)];
 }
@@ -186,5 +191,10 @@ settingsButton.addEventListener('click', () => {
 for (const button of rangeButtons) {
   button.addEventListener('change', fitToWindow);
 }
+// The program shows a set of one's own (no button chosen) or a range it was chosen as.
+rangeButtons[0].addEventListener('rangeshown', () => {
+  key = '';
+  fitToWindow();
+});
 window.addEventListener('resize', fitToWindow);
 window.addEventListener('orientationchange', fitToWindow);

@@ -1,8 +1,9 @@
 // The menu bar: a press opens a menu, Alt and a menu's underlined letter open it with its first
 // entry ready for the keyboard, the arrow keys move between entries and menus, an entry's letter
-// chooses it. A chosen entry reports itself to the program by its id, the entry's name in the
-// layout table; one that shows or changes the kept answers (data-needs-kept-answers, from the
-// table) waits until they are all in.
+// chooses it. An entry with a submenu opens it when pointed at, pressed or given the right arrow
+// key; the left arrow key and Escape close it again. A chosen entry reports itself to the
+// program by its id, the entry's name in the layout table; one that shows or changes the kept
+// answers (data-needs-kept-answers, from the table) waits until they are all in.
 
 import {command} from './bridge.js';
 import {withHistory} from './progress.js';
@@ -11,7 +12,10 @@ const frm = document.getElementById('frmMain');
 const menus = [...document.querySelectorAll('#menubar .menu')];
 let openMenu = null;
 
-// A checkable entry (role menuitemcheckbox) shows the state the program gives it.
+let openSubmenu = null;
+
+// A checkable entry (role menuitemcheckbox) and a radio item (menuitemradio) show the state the
+// program gives them.
 export function menuCheck(name, checked) {
   const item = document.getElementById(name);
   if (item) {
@@ -30,7 +34,39 @@ function showMenu(menu, focusFirst) {
   }
 }
 
+function showSubmenu(button, focusFirst) {
+  const popup = button.nextElementSibling;
+  if (openSubmenu !== popup) {
+    closeSubmenu();
+    openSubmenu = popup;
+    popup.style.top = `${button.offsetTop - 3}px`;
+    popup.hidden = false;
+    button.setAttribute('aria-expanded', 'true');
+  }
+  if (focusFirst) {
+    popup.querySelector('button').focus();
+  }
+}
+
+function closeSubmenu() {
+  if (openSubmenu) {
+    openSubmenu.hidden = true;
+    openSubmenu.previousElementSibling.setAttribute('aria-expanded', 'false');
+    openSubmenu = null;
+  }
+}
+
+function choose(item) {
+  closeMenu();
+  if (item.hasAttribute('data-needs-kept-answers')) {
+    withHistory(() => command(item));
+  } else {
+    command(item);
+  }
+}
+
 export function closeMenu() {
+  closeSubmenu();
   if (openMenu) {
     openMenu.classList.remove('open');
     openMenu.querySelector('.popup').hidden = true;
@@ -58,24 +94,54 @@ menus.forEach((menu, index) => {
       showMenu(menu, false);
     }
   });
-  const items = [...menu.querySelectorAll('.popup > button')];
+  const items = [...menu.querySelectorAll(':scope > .popup > button')];
   items.forEach((item) => {
-    item.addEventListener('click', () => {
-      closeMenu();
-      if (item.hasAttribute('data-needs-kept-answers')) {
-        withHistory(() => command(item));
+    if (item.getAttribute('aria-haspopup') === 'menu') {
+      item.addEventListener('click', () => showSubmenu(item, true));
+      item.addEventListener('mouseenter', () => showSubmenu(item, false));
+      return;
+    }
+    item.addEventListener('click', () => choose(item));
+    item.addEventListener('mouseenter', closeSubmenu);
+  });
+  // The submenus' own entries, and their keys.
+  for (const popup of menu.querySelectorAll('.popup.sub')) {
+    const entries = [...popup.querySelectorAll(':scope > button')];
+    entries.forEach((entry) => entry.addEventListener('click', () => choose(entry)));
+    popup.addEventListener('keydown', (event) => {
+      const position = entries.indexOf(document.activeElement);
+      let act = null;
+      if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+        const step = event.key === 'ArrowDown' ? 1 : -1;
+        act = () => entries[(position + step + entries.length) % entries.length].focus();
+      } else if (event.key === 'ArrowLeft' || event.key === 'Escape') {
+        act = () => {
+          const button = popup.previousElementSibling;
+          closeSubmenu();
+          button.focus();
+        };
       } else {
-        command(item);
+        const entry = entries.find((b) => b.dataset.key === event.key.toLowerCase());
+        if (entry) {
+          act = () => entry.click();
+        }
+      }
+      if (act) {
+        event.preventDefault();
+        event.stopPropagation();
+        act();
       }
     });
-  });
+  }
   menu.addEventListener('keydown', (event) => {
     if (!openMenu) {
       return;
     }
     const position = items.indexOf(document.activeElement);
     let act = null;
-    if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+    if (event.key === 'ArrowRight' && items[position]?.getAttribute('aria-haspopup') === 'menu') {
+      act = () => showSubmenu(items[position], true);
+    } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       const step = event.key === 'ArrowDown' ? 1 : -1;
       act = () => items[(position + step + items.length) % items.length].focus();
     } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {

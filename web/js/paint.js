@@ -7,14 +7,16 @@ import {program} from './bridge.js';
 
 export const staffCanvas = document.getElementById('staff');
 export const panelCanvas = document.getElementById('Picture2').querySelector('canvas');
-// The third, the statistics window's, is painted while its dialog is open.
-const canvases = [staffCanvas, panelCanvas, document.getElementById('statistics')];
+// The third, the statistics window's, and the fourth, the chooser of notes', are painted while
+// their dialogs are open.
+const canvases = [staffCanvas, panelCanvas, document.getElementById('statistics'),
+  document.getElementById('notes')];
 const contexts = canvases.map((c) => c.getContext('2d', {alpha: false}));
-const dirty = [false, false, false];
+const dirty = [false, false, false, false];
 const ascents = new Map();
 export const pictures = new Map();
 let framePending = false;
-const scales = [1, 1, 1];
+const scales = [1, 1, 1, 1];
 // The panel's names on a drawing area lower than the layout's shrink with it.
 let panelTextScale = 1;
 let running = false;
@@ -85,6 +87,12 @@ export const primitives = {
     const image = pictures.get(name);
     if (image) {
       contexts[i].drawImage(image, 0, 0);
+    }
+  },
+  picturePart(i, name, sx, sy, sw, sh, dx, dy, dw, dh) {
+    const image = pictures.get(name);
+    if (image) {
+      contexts[i].drawImage(image, sx, sy, sw, sh, dx, dy, dw, dh);
     }
   },
   line(i, x1, y1, x2, y2, colour, width) {
@@ -164,11 +172,12 @@ export function setScales(staff, panel, panelText = 1) {
   }
 }
 
-// The scale the page shows the statistics window's picture at.
-export function setStatisticsScale(scale) {
-  if (scale !== scales[2]) {
-    scales[2] = scale;
-    dirty[2] = true;
+// The scale the page shows the statistics window's picture at, or the chooser of notes'
+// (canvas 3).
+export function setStatisticsScale(scale, canvas = 2) {
+  if (scale !== scales[canvas]) {
+    scales[canvas] = scale;
+    dirty[canvas] = true;
     requestPaint();
   }
 }

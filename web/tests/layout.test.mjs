@@ -183,7 +183,9 @@ describe('menus and their boxes', () => {
       {id: 'mnuArkiv', caption: '&Arkiv', underlined: 'A',
         entries: ['&Statistik', '&Exportera resultat…', '&Radera statistik…', 'HR', '&Avsluta']},
       {id: 'mnuSettings', caption: '&Inställningar', underlined: 'I',
-        entries: ['&Lyssna i mikrofonen', '&Godta alla oktaver', 'HR', 'Öva mest på &svåra toner']},
+        entries: ['&Lyssna i mikrofonen', '&Godta alla oktaver', 'HR', 'Öva mest på &svåra toner',
+          'HR', 'Välj &toner…', '&Notnamn', 'DIV', 'C D E F G A &H', 'C D E F G A &B',
+          '&do re mi fa sol la si']},
       {id: 'mnuHjälp', caption: '&Hjälp', underlined: 'H', entries: ['&Instruktioner', 'HR', '&Om...']},
     ]);
   });
