@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
         canvas.primitiveCount());
     if (!png.empty()) {
         const std::string screen = argument(argc, argv, "--screen", "1920x1200");
-        StatisticsDialog dialog(memory, range, key, nullptr,
+        StatisticsDialog dialog(memory, {range, key}, nullptr,
                                 QSize(std::atoi(screen.c_str()),
                                       std::atoi(screen.substr(screen.find('x') + 1).c_str())));
         dialog.showPeriod(Period::LastMonth);

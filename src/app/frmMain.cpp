@@ -499,10 +499,9 @@ void frmMain::close() {
     QApplication::exit(0);
 }
 
-void frmMain::showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+void frmMain::showStatistics(const ProgressStore& store, const StatisticsChoice& choice,
                              Closed closed) {
-    auto* dialog =
-        new StatisticsDialog(store, range, std::string(keyText), this, {}, form_->nameStyle());
+    auto* dialog = new StatisticsDialog(store, choice, this, {}, form_->nameStyle());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     connect(dialog, &QDialog::finished, dialog, [closed = std::move(closed)] { closed(); });
@@ -522,7 +521,8 @@ void frmMain::exportResults(const ProgressStore& store,
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     connect(
-        dialog, &QDialog::finished, dialog, [dialog, &store, style = form_->nameStyle(), done = std::move(done)](int result) {
+        dialog, &QDialog::finished, dialog,
+        [dialog, &store, style = form_->nameStyle(), done = std::move(done)](int result) {
             const QStringList chosen = dialog->selectedFiles();
             if (result != QDialog::Accepted || chosen.isEmpty()) {
                 done({});

@@ -121,7 +121,7 @@ class frmMain : public QMainWindow, private FormSkin {
     void noteCountRefused() override;
     void describePanel(std::string_view text) override;
     void close() override;
-    void showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+    void showStatistics(const ProgressStore& store, const StatisticsChoice& choice,
                         Closed closed) override;
     void exportResults(const ProgressStore& store,
                        std::function<void(std::string failure)> done) override;

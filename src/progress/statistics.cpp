@@ -13,17 +13,19 @@ namespace melvanda {
 
 namespace {
 
-constexpr int LowestPosition = -3;
-constexpr int Positions = 17;
-constexpr int NoteSlots = Positions * 3;
+// A set of one's own reaches four ledger lines beyond the staff, on a staff of any clef.
+constexpr int LowestPosition = -7;
+constexpr int Positions = 25;
+constexpr int Clefs = static_cast<int>(Clef::TrebleOctaveLower) + 1;
+constexpr int NoteSlots = Clefs * Positions * 3;
 
-int slotOf(int position, int alteration) {
-    return (position - LowestPosition) * 3 + alteration + 1;
+int slotOf(Clef clef, int position, int alteration) {
+    return (static_cast<int>(clef) * Positions + position - LowestPosition) * 3 + alteration + 1;
 }
 
 bool validNote(const AnswerRecord& a) {
     return a.position >= LowestPosition && a.position < LowestPosition + Positions &&
-           a.alteration >= -1 && a.alteration <= 1;
+           a.alteration >= -1 && a.alteration <= 1 && static_cast<int>(a.note().clef) < Clefs;
 }
 
 struct Group {
@@ -130,9 +132,9 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
     Statistics stats;
     stats.period = period;
     stats.range = choice.range;
+    stats.set = choice.set;
     stats.allKeys = choice.allKeys;
     stats.onlyThisRun = !store.historyLoaded();
-    const Clef clef = clefOfRange(choice.range);
     const std::int64_t since = periodStartMs(period, nowMs, utcOffsetMinutes);
     // An exercise is of the setting of its last answer: the result comes right after it.
     std::vector<ExerciseRecord> exercises = store.exercises(since);
@@ -194,7 +196,10 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
         ++g.answers;
         g.misses += a.right ? 0 : 1;
         g.times.push_back(a.timeMs);
-        lastChosen = a.range == choice.range && lastKeyChosen;
+        // A set's answers are told apart by its code; a button's have none.
+        lastChosen =
+            (choice.set != 0 ? a.set == choice.set : a.set == 0 && a.range == choice.range) &&
+            lastKeyChosen;
         if (!lastChosen) {
             return;
         }
@@ -207,7 +212,7 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
         }
         day.add(a);
         if (validNote(a)) {
-            notes[static_cast<std::size_t>(slotOf(a.position, a.alteration))].add(a);
+            notes[static_cast<std::size_t>(slotOf(a.note().clef, a.position, a.alteration))].add(a);
             if (a.midi >= 0) {
                 keys[static_cast<std::size_t>(a.midi)].add(a);
             }
@@ -222,16 +227,21 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
     stats.firstDay = since == Beginning ? (stats.days.empty() ? stats.lastDay : stats.days[0].day)
                                         : localDay(since, utcOffsetMinutes);
 
-    // Low to high: a higher position is lower on the staff.
-    for (int position = LowestPosition + Positions - 1; position >= LowestPosition; --position) {
-        for (int alteration = -1; alteration <= 1; ++alteration) {
-            Group& g = notes[static_cast<std::size_t>(slotOf(position, alteration))];
-            if (g.answers == 0) {
-                continue;
+    // Clef by clef, low to high: a higher position is lower on the staff.
+    for (int c = 0; c < Clefs; ++c) {
+        const auto clef = static_cast<Clef>(c);
+        for (int position = LowestPosition + Positions - 1; position >= LowestPosition;
+             --position) {
+            for (int alteration = -1; alteration <= 1; ++alteration) {
+                Group& g = notes[static_cast<std::size_t>(slotOf(clef, position, alteration))];
+                if (g.answers == 0) {
+                    continue;
+                }
+                NoteStats n{
+                    {clef, position, alteration}, g.answers, g.misses, medianOf(g.times), 1.0};
+                n.difficulty = difficultyOf(n.answers, n.misses, n.medianMs, stats.medianMs);
+                stats.notes.push_back(n);
             }
-            NoteStats n{{clef, position, alteration}, g.answers, g.misses, medianOf(g.times), 1.0};
-            n.difficulty = difficultyOf(n.answers, n.misses, n.medianMs, stats.medianMs);
-            stats.notes.push_back(n);
         }
     }
     for (int midi = 0; midi < 128; ++midi) {

@@ -71,9 +71,10 @@ struct DayStats {
 // What the statistics window shows: the answers of one clef and range, in the key chosen in the
 // main window or in any key.
 struct StatisticsChoice {
-    int range = 0;
-    std::string keyText;   // the main window's key text
-    bool allKeys = false;  // "alla tonarter"
+    int range = 0;          // the clef-and-range button, or -1 while a set of one's own is in use
+    std::string keyText;    // the main window's key text
+    bool allKeys = false;   // "alla tonarter"
+    std::uint64_t set = 0;  // the set of one's own in use (NoteSet::code), else 0
 };
 // The captions of the statistics window's choices in every front end: of the period, and of
 // every key beside it.
@@ -97,6 +98,9 @@ struct SettingStats {
 
 // Everything but `settings` counts the answers of the choice only.
 struct Statistics {
+    // The set of one's own the answers are of (NoteSet::code), or 0 for a clef-and-range
+    // button's.
+    std::uint64_t set = 0;
     Period period = Period::All;
     int range = 0;             // the clef and range the answers are of
     bool allKeys = false;      // of every key, or of the key of the text the picture is drawn with

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "exercise/note_selection.h"
+#include "exercise/note_set.h"
 #include "exercise/session.h"
 #include "staff/clef_shape.h"
 #include "staff/staff.h"
@@ -162,9 +164,9 @@ const std::array<int, 6>& signaturePositions(KeyKind kind, Clef clef) {
     return clef == Clef::Treble ? flatTreble : flatBass;
 }
 
-const NoteStats* findNote(const Statistics& stats, int position, int alteration) {
+const NoteStats* findNote(const Statistics& stats, Clef clef, int position, int alteration) {
     for (const NoteStats& n : stats.notes) {
-        if (n.note.position == position && n.note.alteration == alteration) {
+        if (n.note.clef == clef && n.note.position == position && n.note.alteration == alteration) {
             return &n;
         }
     }
@@ -184,12 +186,19 @@ struct StaffRow {
 // A head stands out this many positions above and below its own, with its coloured box.
 constexpr double HeadReach = 1.4;
 
+// One staff of the statistics: its clef, the positions it shows (top down), and where its key
+// signature's signs stand.
+struct StatisticsStaff {
+    Clef clef;
+    std::vector<int> positions;
+    std::array<int, 6> signature;
+};
+
 void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, const Key& key,
-                  Clef clef, int rangeSize, const StaffGeometry& g) {
+                  const StatisticsStaff& staff, const StaffGeometry& g) {
     const double k = g.step / 200;
-    const int lowest = lowestPosition(rangeSize);
-    const int highest = highestPosition(rangeSize);
-    const int count = highest - lowest + 1;
+    const Clef clef = staff.clef;
+    const int count = static_cast<int>(staff.positions.size());
     const bool signature = (key.kind == KeyKind::Sharps || key.kind == KeyKind::Flats);
     const double clefLeft = g.left + 60 * k;
     const double signaturesLeft = clefExtent(clef, clefLeft, g.step).right + 300 * k;
@@ -202,7 +211,8 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
         DrawnSign sign;
     };
     std::vector<Head> heads;
-    for (int position = highest; position >= lowest; --position) {
+    for (int i = count - 1; i >= 0; --i) {
+        const int position = staff.positions[static_cast<std::size_t>(i)];
         const char letter = letterOfPosition(position, clef);
         const bool inSignature = key.letters.find(letter) != std::string_view::npos;
         int alteration = row.alteration;
@@ -215,8 +225,9 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
             }
             alteration = 0;
         }
-        const double x = notesLeft + (highest - position + 0.5) * spacing;
-        heads.push_back({x, g.y(position), position, findNote(stats, position, alteration), sign});
+        const double x = notesLeft + (count - 1 - i + 0.5) * spacing;
+        heads.push_back(
+            {x, g.y(position), position, findNote(stats, clef, position, alteration), sign});
     }
     // The coloured boxes first, so that the staff's lines cross them.
     const double boxHalfWidth = std::min(0.45 * spacing, 330 * k);
@@ -234,7 +245,7 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
     }
     drawClef(s, clef, clefLeft, g.top, g.step, staffBlue);
     if (signature) {
-        const auto& positions = signaturePositions(key.kind, clef);
+        const auto& positions = staff.signature;
         for (int i = 0; i < key.signs; ++i) {
             const double x = signaturesLeft + 30 * k + i * 330 * k;
             const double y = g.y(positions[static_cast<std::size_t>(i)]);
@@ -265,10 +276,44 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
     }
 }
 
+// The staves the statistics show: the clef-and-range button's, or the staff (or both staves of
+// the grand staff) of the set of one's own with the positions it holds.
+std::vector<StatisticsStaff> staffsOf(const Statistics& stats, KeyKind kind) {
+    if (stats.set == 0) {
+        const int rangeSize = isSmallRange(stats.range) ? SmallRangeSize : LargeRangeSize;
+        StatisticsStaff staff{clefOfRange(stats.range), {}, {}};
+        for (int p = lowestPosition(rangeSize); p <= highestPosition(rangeSize); ++p) {
+            staff.positions.push_back(p);
+        }
+        if (kind == KeyKind::Sharps || kind == KeyKind::Flats) {
+            staff.signature = signaturePositions(kind, staff.clef);
+        }
+        return {staff};
+    }
+    std::vector<StatisticsStaff> staves;
+    const std::optional<NoteSet> set = NoteSet::fromCode(stats.set);
+    if (!set) {
+        return staves;
+    }
+    for (int i = 0; i < staffCount(set->clef); ++i) {
+        StatisticsStaff staff{clefOfStaff(set->clef, i), {}, {}};
+        set->forEach([&](StaffSpot spot) {
+            if (spot.staff == i) {
+                staff.positions.push_back(spot.position);
+            }
+        });
+        if (kind == KeyKind::Sharps || kind == KeyKind::Flats) {
+            staff.signature = keySignaturePositions(staff.clef, kind);
+        }
+        if (!staff.positions.empty()) {
+            staves.push_back(std::move(staff));
+        }
+    }
+    return staves;
+}
+
 void drawStaves(Surface& s, Writer& w, const Statistics& stats, std::string_view keyText,
                 Point topLeft, Point bottomRight) {
-    const Clef clef = clefOfRange(stats.range);
-    const int rangeSize = isSmallRange(stats.range) ? SmallRangeSize : LargeRangeSize;
     // Every key's notes are shown by how they sound, as random accidentals', without a
     // signature.
     const Key key = stats.allKeys ? keyFromText(KeyEntries.back()) : keyFromText(keyText);
@@ -283,28 +328,42 @@ void drawStaves(Surface& s, Writer& w, const Statistics& stats, std::string_view
     } else {
         rows = {{"", DrawnSign::None, 0, true, false}};
     }
-    w.at(topLeft.x, topLeft.y, clef == Clef::Treble ? "Notraden, diskantklav" : "Notraden, basklav",
-         textPoints);
+    const std::vector<StatisticsStaff> staves = staffsOf(stats, key.kind);
+    if (staves.empty()) {
+        return;
+    }
+    std::string title = "Notraden, " + std::string(clefNoun(staves[0].clef));
+    if (staves.size() > 1) {
+        title = "Notraden, ackolad";
+    }
+    w.at(topLeft.x, topLeft.y, title, textPoints);
     const double rowsTop = topLeft.y + w.height(textPoints) + 100;
-    const double rowHeight = (bottomRight.y - rowsTop) / static_cast<double>(rows.size());
-    const double lowest = lowestPosition(rangeSize) - HeadReach;
-    const double highest = highestPosition(rangeSize) + HeadReach;
-    const ClefExtent clefReach = clefExtent(clef, 0, 1);
-    const double top = std::min(lowest, clefReach.top);
-    const double bottom = std::max(highest, clefReach.bottom);
+    const double rowHeight =
+        (bottomRight.y - rowsTop) / static_cast<double>(rows.size() * staves.size());
+    // The same step for every staff, so that one note looks the same on each.
+    double top = 1;
+    double bottom = 9;
+    for (const StatisticsStaff& staff : staves) {
+        const ClefExtent clefReach = clefExtent(staff.clef, 0, 1);
+        top = std::min({top, staff.positions.front() - HeadReach, clefReach.top});
+        bottom = std::max({bottom, staff.positions.back() + HeadReach, clefReach.bottom});
+    }
     const bool named = rows.size() > 1;
     const double nameHeight = named ? w.height(smallPoints) + 60 : 0;
     const double step = std::min(150.0, (rowHeight - nameHeight - 60) / (bottom - top));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const double rowTop = rowsTop + static_cast<double>(i) * rowHeight;
-        if (named) {
-            w.at(topLeft.x, rowTop, rows[i].name, smallPoints);
+    std::size_t at = 0;
+    for (const StatisticsStaff& staff : staves) {
+        for (const StaffRow& row : rows) {
+            const double rowTop = rowsTop + static_cast<double>(at++) * rowHeight;
+            if (named) {
+                w.at(topLeft.x, rowTop, row.name, smallPoints);
+            }
+            const double staffTop = rowTop + nameHeight +
+                                    (rowHeight - nameHeight - (bottom - top) * step) / 2 -
+                                    (top - 1) * step;
+            const StaffGeometry g{topLeft.x, bottomRight.x, staffTop, step};
+            drawStaffRow(s, stats, row, key, staff, g);
         }
-        const double staffTop = rowTop + nameHeight +
-                                (rowHeight - nameHeight - (bottom - top) * step) / 2 -
-                                (top - 1) * step;
-        const StaffGeometry g{topLeft.x, bottomRight.x, staffTop, step};
-        drawStaffRow(s, stats, rows[i], key, clef, rangeSize, g);
     }
 }
 
@@ -647,8 +706,10 @@ void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyTex
     double y = 150;
     w.at(Margin, y, "Statistik: " + std::string(periodName(stats.period)), titlePoints);
     y += w.height(titlePoints) + 60;
-    const std::string summary = std::string(rangeName(stats.range)) + " · " +
-                                std::string(stats.allKeys ? AllKeysCaption : keyText);
+    const std::optional<NoteSet> set = stats.set != 0 ? NoteSet::fromCode(stats.set) : std::nullopt;
+    const std::string summary =
+        (set ? describeSet(*set, style) : std::string(rangeName(stats.range))) + " · " +
+        std::string(stats.allKeys ? AllKeysCaption : keyText);
     std::string counts = "Inga svar under perioden.";
     if (stats.answers > 0) {
         counts = countText(stats.answers) + " svar i " + countText(stats.exercises) +

@@ -21,28 +21,28 @@
 
 namespace melvanda {
 
-StatisticsDialog::StatisticsDialog(const ProgressStore& store, int range, std::string keyText,
+StatisticsDialog::StatisticsDialog(const ProgressStore& store, StatisticsChoice choice,
                                    QWidget* parent, QSize screen, NameStyle style)
     : QDialog(parent),
       store_(store),
-      choice_{range, std::move(keyText), false},
+      choice_(std::move(choice)),
       style_(style),
       canvas_(new Canvas(this)),
       periods_(new QButtonGroup(this)),
       allKeys_(new QCheckBox(qs(AllKeysCaption), this)) {
     setWindowTitle(qs(StatisticsTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* choice = new QHBoxLayout;
-    choice->addWidget(new QLabel(qs(PeriodChoiceCaption), this));
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(qs(PeriodChoiceCaption), this));
     for (std::size_t i = 0; i < Periods.size(); ++i) {
         auto* button = new QRadioButton(qs(periodName(Periods[i])), this);
         periods_->addButton(button, static_cast<int>(i));
-        choice->addWidget(button);
+        choices->addWidget(button);
     }
-    choice->addSpacing(12);
-    choice->addWidget(allKeys_);
-    choice->addStretch();
-    layout->addLayout(choice);
+    choices->addSpacing(12);
+    choices->addWidget(allKeys_);
+    choices->addStretch();
+    layout->addLayout(choices);
     // Smaller, of the same shape, on a screen without room for it and the dialog's controls;
     // its texts shrink with it as far as they stay readable.
     if (screen.isEmpty()) {

@@ -20,13 +20,12 @@ class ProgressStore;
 class StatisticsDialog : public QDialog {
     Q_OBJECT
   public:
-    // `store` must outlive the dialog; `range` and `keyText` are the main window's settings,
-    // whose clef, range and key the picture shows. Opens on the last 7 days of that key. The
-    // picture is as large as `screen` lets it be with the dialog's controls (the parent's
-    // screen, or the primary screen, by default).
-    StatisticsDialog(const ProgressStore& store, int range, std::string keyText,
-                     QWidget* parent = nullptr, QSize screen = {},
-                     NameStyle style = NameStyle::Swedish);
+    // `store` must outlive the dialog; `choice` is the main window's setting (its clef and
+    // range or set of one's own, and key), which the picture shows. Opens on the last 7 days of
+    // that key. The picture is as large as `screen` lets it be with the dialog's controls (the
+    // parent's screen, or the primary screen, by default).
+    StatisticsDialog(const ProgressStore& store, StatisticsChoice choice, QWidget* parent = nullptr,
+                     QSize screen = {}, NameStyle style = NameStyle::Swedish);
 
     // Sums up and draws `period`, and checks its button.
     void showPeriod(Period period);

@@ -17,6 +17,12 @@ extern const std::uint8_t TrebleClefGif[];
 extern const std::size_t TrebleClefGifSize;
 extern const std::uint8_t BassClefGif[];
 extern const std::size_t BassClefGifSize;
+extern const std::uint8_t AltoClefGif[];
+extern const std::size_t AltoClefGifSize;
+extern const std::uint8_t TenorClefGif[];
+extern const std::size_t TenorClefGifSize;
+extern const std::uint8_t TrebleOctaveLowerClefGif[];
+extern const std::size_t TrebleOctaveLowerClefGifSize;
 
 namespace {
 
@@ -87,7 +93,23 @@ Shape shapeOf(std::span<const std::uint8_t> gif) {
 const Shape& shape(Clef clef) {
     static const Shape treble = shapeOf({TrebleClefGif, TrebleClefGifSize});
     static const Shape bass = shapeOf({BassClefGif, BassClefGifSize});
-    return clef == Clef::Treble ? treble : bass;
+    static const Shape alto = shapeOf({AltoClefGif, AltoClefGifSize});
+    static const Shape tenor = shapeOf({TenorClefGif, TenorClefGifSize});
+    static const Shape octaveLower =
+        shapeOf({TrebleOctaveLowerClefGif, TrebleOctaveLowerClefGifSize});
+    switch (clef) {
+        case Clef::Bass:
+            return bass;
+        case Clef::Alto:
+            return alto;
+        case Clef::Tenor:
+            return tenor;
+        case Clef::TrebleOctaveLower:
+            return octaveLower;
+        case Clef::Treble:
+            break;
+    }
+    return treble;
 }
 
 // The picture is drawn at the main window's top left, a pixel 15 twips, on a staff whose

@@ -41,6 +41,10 @@ constexpr const char* Migrations[] = {
     "CREATE TABLE exercise("
     " at_ms INTEGER NOT NULL, notes INTEGER NOT NULL, wrong INTEGER NOT NULL,"
     " time_ms INTEGER NOT NULL);",
+    // A set of one's own: the clef of the staff the note stood on, and the set's code (0 for the
+    // clef-and-range buttons, as every answer of before was given on).
+    "ALTER TABLE answer ADD COLUMN clef INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE answer ADD COLUMN note_set INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(Migrations) == ProgressSchemaVersion);
 
@@ -445,8 +449,8 @@ int SqliteStore::load() {
     int rc = SQLITE_OK;
     if (sqlite3_prepare_v2(db_,
                            "SELECT at_ms, time_ms, clef_range, key_entry, key_text, position,"
-                           " alteration, sign, midi, answered, is_right, source FROM answer"
-                           " ORDER BY rowid",
+                           " alteration, sign, midi, answered, is_right, source, clef, note_set"
+                           " FROM answer ORDER BY rowid",
                            -1, &statement, nullptr) == SQLITE_OK) {
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             AnswerRecord a;
@@ -460,12 +464,18 @@ int SqliteStore::load() {
             const int midi = sqlite3_column_int(statement, 8);
             const int answered = sqlite3_column_int(statement, 9);
             const int source = sqlite3_column_int(statement, 11);
-            // A row no MELVANDA writes is passed over.
-            if (range < 0 || range > 3 || entry < KeySetting::typed ||
-                entry >= static_cast<int>(KeyEntries.size()) || position < -3 || position > 13 ||
-                alteration < -1 || alteration > 1 || sign < -1 || sign > 2 || midi < 0 ||
-                midi > 127 || answered < -1 || answered >= SoundNameEntries || source < 0 ||
-                source > 3) {
+            const int clef = sqlite3_column_int(statement, 12);
+            const auto set = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 13));
+            // A row no MELVANDA writes is passed over. A set of one's own (range -1) reaches
+            // four ledger lines beyond the staff.
+            const int lowest = set != 0 ? -7 : -3;
+            const int highest = set != 0 ? 17 : 13;
+            if (range < (set != 0 ? -1 : 0) || range > 3 || clef < 0 ||
+                clef > static_cast<int>(Clef::TrebleOctaveLower) || entry < KeySetting::typed ||
+                entry >= static_cast<int>(KeyEntries.size()) || position < lowest ||
+                position > highest || alteration < -1 || alteration > 1 || sign < -1 || sign > 2 ||
+                midi < 0 || midi > 127 || answered < -1 || answered >= SoundNameEntries ||
+                source < 0 || source > 3) {
                 continue;
             }
             a.range = static_cast<std::int8_t>(range);
@@ -481,6 +491,8 @@ int SqliteStore::load() {
             a.answered = static_cast<std::int8_t>(answered);
             a.right = sqlite3_column_int(statement, 10) != 0;
             a.source = static_cast<AnswerSource>(source);
+            a.clef = static_cast<Clef>(clef);
+            a.set = set;
             answers.push_back(std::move(a));
         }
     }
@@ -536,9 +548,9 @@ int SqliteStore::writeBatch() {
     sqlite3_stmt* insertAnswer = nullptr;
     sqlite3_stmt* insertExercise = nullptr;
     if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v2(db_,
-                                "INSERT INTO answer VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                -1, &insertAnswer, nullptr);
+        rc = sqlite3_prepare_v2(
+            db_, "INSERT INTO answer VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
+            &insertAnswer, nullptr);
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(db_, "INSERT INTO exercise VALUES (?, ?, ?, ?)", -1,
@@ -568,6 +580,8 @@ int SqliteStore::writeBatch() {
             sqlite3_bind_int(s, 10, a->answered);
             sqlite3_bind_int(s, 11, a->right ? 1 : 0);
             sqlite3_bind_int(s, 12, static_cast<int>(a->source));
+            sqlite3_bind_int(s, 13, static_cast<int>(a->clef));
+            sqlite3_bind_int64(s, 14, static_cast<sqlite3_int64>(a->set));
             rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
             sqlite3_reset(s);
             ++answers;

@@ -138,11 +138,9 @@ void WebWindow::paint(int canvas) {
         .paint();
 }
 
-void WebWindow::showStatistics(const ProgressStore&, int range, std::string_view keyText,
+void WebWindow::showStatistics(const ProgressStore&, const StatisticsChoice& choice,
                                Closed closed) {
-    statisticsRange_ = range;
-    statisticsKey_ = std::string(keyText);
-    statisticsAllKeys_ = false;
+    statisticsChoice_ = choice;
     showPeriod(1);
     page_show_statistics(awaitPage(std::move(closed)));
 }
@@ -156,13 +154,13 @@ void WebWindow::showPeriod(int period) {
     const Statistics s =
         summarise(store_, Periods[static_cast<std::size_t>(period)], now,
                   static_cast<int>(EM_ASM_INT({ return -new Date().getTimezoneOffset(); })),
-                  StatisticsChoice{statisticsRange_, statisticsKey_, statisticsAllKeys_});
-    drawStatistics(statistics_, s, statisticsKey_, 1.0, form_.nameStyle());
+                  statisticsChoice_);
+    drawStatistics(statistics_, s, statisticsChoice_.keyText, 1.0, form_.nameStyle());
     page_invalidate(StatisticsCanvas);
 }
 
 void WebWindow::showAllKeys(bool all) {
-    statisticsAllKeys_ = all;
+    statisticsChoice_.allKeys = all;
     showPeriod(statisticsPeriod_);
 }
 

@@ -10,6 +10,7 @@
 
 #include "progress/recorder.h"
 #include "progress/serial.h"
+#include "progress/statistics.h"
 #include "progress/store.h"
 #include "system/clock.h"
 #include "web/canvas.h"
@@ -84,7 +85,7 @@ class WebWindow final : private FormSkin {
     void close() override;
     // Presses come in CSS pixels of the panel's drawing area.
     Point panelPoint(double x, double y) const override;
-    void showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+    void showStatistics(const ProgressStore& store, const StatisticsChoice& choice,
                         Closed closed) override;
     void exportResults(const ProgressStore& store,
                        std::function<void(std::string failure)> done) override;
@@ -102,10 +103,8 @@ class WebWindow final : private FormSkin {
     WebCanvas statistics_;
     WebCanvas notes_;
     NoteChooser* chooser_ = nullptr;
-    int statisticsRange_ = 2;
-    std::string statisticsKey_;
+    StatisticsChoice statisticsChoice_;
     int statisticsPeriod_ = 1;
-    bool statisticsAllKeys_ = false;
     PageStore store_;
     ProgressRecorder recorder_{store_};
     Form form_;

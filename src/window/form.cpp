@@ -5,6 +5,7 @@
 
 #include "exercise/answer.h"
 #include "progress/recorder.h"
+#include "progress/statistics.h"
 #include "progress/statistics_view.h"
 #include "progress/store.h"
 #include "services/microphone.h"
@@ -338,9 +339,10 @@ void Form::showStatistics() {
     if (recorder_ == nullptr) {
         return;
     }
-    const std::string keyText = skin_.controls().keyText;
+    const StatisticsChoice choice{range_, skin_.controls().keyText, false,
+                                  range_ == OwnSetRange ? set_.code() : 0};
     boxOpens();
-    skin_.showStatistics(recorder_->store(), range_, keyText, step({}, true));
+    skin_.showStatistics(recorder_->store(), choice, step({}, true));
 }
 
 void Form::exportResults() {

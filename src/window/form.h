@@ -34,6 +34,7 @@
 namespace melvanda {
 
 class Microphone;
+struct StatisticsChoice;
 class ProgressRecorder;
 class ProgressStore;
 
@@ -68,7 +69,7 @@ class FormSkin {
     virtual void close() = 0;
     // "Statistik": the statistics window of `store` for this clef and range and key, modal;
     // `closed` once the user has closed it.
-    virtual void showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+    virtual void showStatistics(const ProgressStore& store, const StatisticsChoice& choice,
                                 Closed closed) = 0;
     // "Exportera resultat…": the skin asks where to and writes `store`'s answers there as CSV
     // (progress/csv.h); `done` gets why that failed, naming the file, for a box, or nothing once

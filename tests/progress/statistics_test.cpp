@@ -136,10 +136,12 @@ TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
     std::int64_t when = Now - Hour;
     // Runs of answers of one setting, each but one ended by its exercise's result.
     auto run = [&](int range, KeySetting key, int answers, int wrong, int position, int alteration,
-                   bool finished) {
+                   bool finished, std::uint64_t set = 0, Clef clef = Clef::Treble) {
         for (int i = 0; i < answers; ++i) {
             AnswerRecord a = answer(++when, position, i >= wrong, 1000, key);
             a.range = static_cast<std::int8_t>(range);
+            a.set = set;
+            a.clef = clef;
             a.alteration = static_cast<std::int8_t>(alteration);
             a.midi = static_cast<std::int8_t>(midiOf(a.note()));
             store.append(a);
@@ -156,6 +158,9 @@ TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
     run(0, keySettingOf(c), 5, 0, 5, 0, true);
     run(3, keySettingOf(c), 7, 0, 5, 0, true);
     run(2, keySettingOf(aFlat), 4, 3, 6, -1, true);  // A flat
+    // Two sets of one's own, each told apart by its code: the alto clef's C below the staff.
+    run(-1, keySettingOf(c), 5, 2, 12, 0, true, 1001, Clef::Alto);
+    run(-1, keySettingOf(c), 3, 0, 4, 0, true, 1002, Clef::Tenor);
     struct Case {
         StatisticsChoice choice;
         int answers, misses, exercises;
@@ -166,7 +171,9 @@ TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
                                            {{2, aFlat, false}, 4, 3, 1, "Ass2"},
                                            {{2, c, true}, 17, 6, 3, "Ass2"},
                                            {{0, c, false}, 5, 0, 1, ""},
-                                           {{3, c, false}, 7, 0, 1, ""}}) {
+                                           {{3, c, false}, 7, 0, 1, ""},
+                                           {{-1, c, false, 1001}, 5, 2, 1, "C1"},
+                                           {{-1, c, false, 1002}, 3, 0, 1, ""}}) {
         SCOPED_TRACE(std::to_string(k.choice.range) + " " + k.choice.keyText);
         const Statistics s = summarise(store, Period::All, Now, Offset, k.choice);
         EXPECT_EQ(s.answers, k.answers);
@@ -180,7 +187,7 @@ TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
         }
         EXPECT_EQ(noted, k.answers);
         EXPECT_EQ(s.hardest.empty() ? "" : spelledNameOf(s.hardest[0].note), k.hardest);
-        EXPECT_EQ(s.settings.size(), 6U);  // every setting's, whatever the choice
+        EXPECT_EQ(s.settings.size(), 7U);  // every setting's, whatever the choice
     }
     EXPECT_TRUE(sameKey("G-dur", g));
     EXPECT_FALSE(sameKey(g, std::string(KeyEntries.back())));

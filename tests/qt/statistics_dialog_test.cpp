@@ -44,7 +44,7 @@ TEST(StatisticsDialog, ShowsTheCoresPictureForThePeriodAndKeysClicked) {
     store.append(answer);
     answer.key = keySettingOf("G-dur  E-moll  (1 #)");
     store.append(answer);
-    StatisticsDialog dialog(store, 2, "C-dur  A-moll");
+    StatisticsDialog dialog(store, {2, "C-dur  A-moll"});
     // The offscreen screen is 800 x 600: the picture is shown smaller, of its own shape.
     const QSize canvas = dialog.canvas().size();
     EXPECT_LT(canvas.width(), 960);
@@ -92,7 +92,7 @@ TEST(StatisticsDialog, NoTextRunsIntoAnotherOrALineOrLeavesThePicture) {
                                        StatisticsChoice{3, std::string(KeyEntries.back()), false});
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024), QSize(790, 565)}) {
         SCOPED_TRACE(screen.width());
-        StatisticsDialog dialog(store, 3, std::string(KeyEntries.back()), nullptr, screen);
+        StatisticsDialog dialog(store, {3, std::string(KeyEntries.back())}, nullptr, screen);
         EXPECT_LE(dialog.sizeHint().width(), screen.width());
         EXPECT_LE(dialog.sizeHint().height(), screen.height());
         RecordingSurface surface;

@@ -34,6 +34,13 @@ AnswerRecord numbered(std::int64_t i) {
     a.source = static_cast<AnswerSource>(i % 4);
     a.key = i % 5 == 0 ? KeySetting{KeySetting::typed, "Ess-dur " + std::to_string(i)}
                        : KeySetting{static_cast<int>(i % 14), {}};
+    // Every tenth a note of a set of one's own, on a staff of any clef, beyond two ledger lines.
+    if (i % 10 == 3) {
+        a.range = -1;
+        a.clef = static_cast<Clef>(i % 5);
+        a.position = static_cast<std::int8_t>(i % 25 - 7);
+        a.set = (std::uint64_t{1} << 52) + static_cast<std::uint64_t>(i);
+    }
     return a;
 }
 
@@ -187,7 +194,7 @@ TEST_F(SqliteStoreTest, KeepsEverythingInAPrivateFolderUntilCleared) {
     }
     EXPECT_EQ(fs::status(path_).permissions() == fs::perms::none, false);
     EXPECT_EQ(fs::status(dir_ / "melvanda").permissions(), fs::perms::owner_all);
-    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "1");
+    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "2");
     EXPECT_EQ(pragma(path_, "PRAGMA journal_mode"), "wal");
     SqliteStore store(path_);
     const std::vector<AnswerRecord> kept = store.answers();
@@ -252,6 +259,40 @@ TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndANewOneBegun) {
     }
     EXPECT_EQ(aside, 1);
     EXPECT_EQ(keptTimes(path_), std::vector<std::int64_t>{1});
+}
+
+TEST_F(SqliteStoreTest, AFileOfTheFirstVersionKeepsItsAnswersAndTakesSets) {
+    fs::create_directories(fs::path(path_).parent_path());
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE answer(at_ms INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
+                 " clef_range INTEGER NOT NULL, key_entry INTEGER NOT NULL, key_text TEXT,"
+                 " position INTEGER NOT NULL, alteration INTEGER NOT NULL, sign INTEGER NOT NULL,"
+                 " midi INTEGER NOT NULL, answered INTEGER NOT NULL, is_right INTEGER NOT NULL,"
+                 " source INTEGER NOT NULL);"
+                 "CREATE TABLE exercise(at_ms INTEGER NOT NULL, notes INTEGER NOT NULL,"
+                 " wrong INTEGER NOT NULL, time_ms INTEGER NOT NULL);"
+                 "INSERT INTO answer VALUES (1, 100, 3, 2, NULL, 4, 1, 0, 50, 20, 1, 2);"
+                 "PRAGMA user_version=1",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    AnswerRecord old;
+    old.whenMs = 1;
+    old.timeMs = 100;
+    old.range = 3;
+    old.key = {2, {}};
+    old.position = 4;
+    old.alteration = 1;
+    old.midi = 50;
+    old.answered = 20;
+    old.right = true;
+    old.source = AnswerSource::Midi;
+    SqliteStore store(path_);
+    store.append(numbered(3));
+    ASSERT_TRUE(store.flush(10s));
+    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "2");
+    EXPECT_EQ(store.answers(), (std::vector<AnswerRecord>{old, numbered(3)}));
 }
 
 TEST_F(SqliteStoreTest, ANewerProgramsFileIsReadAndLeftUntouched) {

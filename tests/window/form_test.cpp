@@ -14,6 +14,7 @@
 
 #include "exercise/answer.h"
 #include "progress/recorder.h"
+#include "progress/statistics.h"
 #include "progress/store.h"
 #include "support/doubles.h"
 #include "support/fake_microphone.h"
@@ -198,7 +199,7 @@ class Rig : public FormSkin,
     void describePanel(std::string_view text) override { journal << "desc:" << text << ' '; }
     void close() override { journal << "closed "; }
     static std::size_t kept(const ProgressStore& store) { return store.answers().size(); }
-    void showStatistics(const ProgressStore& store, int, std::string_view,
+    void showStatistics(const ProgressStore& store, const StatisticsChoice&,
                         FormSkin::Closed closed) override {
         journal << "stats:" << kept(store) << ' ';
         report(std::move(closed));

@@ -10,6 +10,7 @@
 
 #include "progress/recorder.h"
 #include "progress/serial.h"
+#include "progress/statistics.h"
 #include "progress/store.h"
 #include "support/doubles.h"
 #include "support/recording_surface.h"
@@ -39,6 +40,7 @@ class Rig : public FormSkin {
     std::vector<std::pair<std::string, bool>> checks;
     std::string description;
     int refusals = 0;
+    StatisticsChoice statistics;
 
     RecordingSurface window, picture;
     ScriptedRandom random{{0.5, 0.1, 0.9, 0.3, 0.7, 0.05, 0.55, 0.25, 0.8, 0.45, 0.15, 0.65}};
@@ -70,7 +72,9 @@ class Rig : public FormSkin {
     void noteCountRefused() override {}
     void describePanel(std::string_view text) override { description = text; }
     void close() override {}
-    void showStatistics(const ProgressStore&, int, std::string_view, Closed closed) override {
+    void showStatistics(const ProgressStore&, const StatisticsChoice& choice,
+                        Closed closed) override {
+        statistics = choice;
         closed();
     }
     void exportResults(const ProgressStore&, std::function<void(std::string)> done) override {
@@ -147,11 +151,16 @@ TEST(NoteChooser, OkPractisesTheSetFromTheNextExerciseAndAvbrytLeavesEverythingA
         EXPECT_EQ(rig.rangesShown, std::vector<int>{row.range});
         const auto& background = rig.window.picture();
         EXPECT_EQ(background ? background->origin : "", row.clef);
-        // The next exercise asks the set's notes.
+        // The next exercise asks the set's notes, and the statistics are of the set.
         rig.form.handle(Event::command("Command1"));
         const NoteChoice& asked = rig.form.state().SetNote;
+        rig.form.handle(Event::command("mnuStatistics"));
+        EXPECT_EQ(rig.statistics.range, row.range);
         if (row.range == OwnSetRange) {
             EXPECT_TRUE(rig.form.set().has({asked.staff, asked.drawnPosition}));
+            EXPECT_EQ(rig.statistics.set, rig.form.set().code());
+        } else {
+            EXPECT_EQ(rig.statistics.set, 0U);
         }
     }
 }
