@@ -175,7 +175,7 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
     store.forEachAnswer(since, [&](const AnswerRecord& a) {
         countExercisesBefore(a.whenMs);
         // Answers come in runs of one setting: the last one's is looked up once.
-        if (lastRange != a.range || !(lastKey == a.key)) {
+        if (settingGroups.empty() || lastRange != a.range || !(lastKey == a.key)) {
             lastKeyChosen = choice.allKeys || sameKey(a.key.shownText(), choice.keyText);
             std::size_t* found = nullptr;
             std::size_t next = settingGroups.size();

@@ -193,6 +193,21 @@ TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
     EXPECT_FALSE(sameKey(g, std::string(KeyEntries.back())));
 }
 
+TEST(Statistics, ASetsAnswersAloneAreCounted) {
+    // Its range, -1, is where the last setting's begins before any answer has been read.
+    MemoryStore store;
+    AnswerRecord a = answer(Now - Hour, 12, true, 1000, keySettingOf(KeyEntries[0]));
+    a.range = -1;
+    a.set = 7;
+    a.clef = Clef::Alto;
+    store.append(a);
+    const Statistics s =
+        summarise(store, Period::All, Now, Offset, {-1, std::string(KeyEntries[0]), false, 7});
+    EXPECT_EQ(s.answers, 1);
+    ASSERT_EQ(s.notes.size(), 1U);
+    EXPECT_EQ(s.notes[0].note.clef, Clef::Alto);
+}
+
 TEST(Statistics, CsvHasAHeaderAndOneRowPerAnswer) {
     MemoryStore store;
     AnswerRecord a = answer(1796751903125, 8, false, 1234, {KeySetting::typed, "G-dur; \"typ\""});
