@@ -90,13 +90,16 @@ void GmRenderer::play(Recording& recording, int program, int note, int velocity,
     render(recording, gap);
     fluid_synth_program_select(synth, 0, handles_->font, 0, program);
     recording.rate = rate_;
-    recording.notes.push_back(
-        PlayedNote{note, static_cast<std::int64_t>(recording.samples.size())});
-    fluid_synth_noteon(synth, 0, note, velocity);
     const std::size_t start = recording.samples.size();
+    fluid_synth_noteon(synth, 0, note, velocity);
     render(recording, seconds);
     fluid_synth_noteoff(synth, 0, note);
-    const std::size_t ms = rate_ / 1000;
+    markNote(recording, note, start);
+}
+
+void markNote(Recording& recording, int note, std::size_t start) {
+    recording.notes.push_back(PlayedNote{note, static_cast<std::int64_t>(start)});
+    const std::size_t ms = recording.rate / 1000;
     const std::size_t span = std::min<std::size_t>(200 * ms, recording.samples.size() - start);
     std::vector<float> peaks(span / ms);
     for (std::size_t i = 0; i < peaks.size() * ms; ++i) {
