@@ -1,0 +1,55 @@
+#pragma once
+
+// The pitch heard hop by hop since a note began or changed, and the shapes a note, a voice and a
+// glide give it: steady, swinging around one note as vibrato does, sliding one way.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace melvanda {
+
+int roundedNote(double note);
+
+// A note answers once this many consecutive estimates (some 24 ms) lie within a quarter of a
+// semitone: the vibrato of a voice or a violin passes, a siren's or a singer's quick glide does
+// not.
+inline constexpr std::size_t SteadyHops = 6;
+inline constexpr double SteadySpread = 0.25;
+
+class PitchTrack {
+  public:
+    // Estimates kept: enough for the longest hold a note is asked for, and a little before it.
+    static constexpr std::size_t Limit = 128;
+
+    PitchTrack() { notes_.reserve(Limit); }
+
+    void clear() { notes_.clear(); }
+    void push(double note);
+    bool empty() const { return notes_.empty(); }
+    std::size_t size() const { return notes_.size(); }
+    double back() const { return notes_.back(); }
+    // The estimate `hops` before the last.
+    double ago(std::size_t hops) const { return notes_[notes_.size() - 1 - hops]; }
+
+    // The last `hops` estimates lie within `spread` semitones, all nearest one note.
+    bool steadyOver(std::size_t hops, double spread) const;
+    // The last `hops` estimates stay within `swing` of their mean, whose nearest note is the last
+    // estimate's, and their straight-line trend across the span is within `trend`.
+    bool holdsAround(std::size_t hops, double swing, double trend) const;
+    // The last `hops` estimates turn back at least twice by `turn` semitones: a peak and a
+    // trough, or a trough and a peak.
+    bool swingsBack(std::size_t hops, double turn) const;
+    // The last `hops` estimates move mostly one way by `semitones` or more, in steps below
+    // `step`.
+    bool glides(std::size_t hops, double semitones, double step) const;
+    // Each of the last `hops` steps is smaller than `step`.
+    bool smallSteps(std::size_t hops, double step) const;
+    // The highest estimate less the lowest, over all.
+    double span() const;
+
+  private:
+    std::vector<double> notes_;
+};
+
+}  // namespace melvanda
