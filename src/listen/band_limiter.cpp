@@ -8,55 +8,69 @@ namespace melvanda {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr unsigned AnalysisRate = 8000;
+// The low-pass's cutoff, as a share of the analysis rate: just below its Nyquist frequency.
+constexpr double Cutoff = 0.42;
+// The filter reaches this many analysed samples (1 ms) either side: a short delay, and still
+// some 60 dB down past 4 kHz.
+constexpr int Span = 8;
+// Points of the filter's shape per analysed sample; between them it is taken as straight.
+constexpr int Steps = 256;
 // Rumble below this carries no note.
 constexpr double HighPassHz = 40;
 
 }  // namespace
 
-BandLimiter::BandLimiter(unsigned inputRate) {
-    factor_ = std::max(1u, inputRate / AnalysisRate);
-    rate_ = double(inputRate) / factor_;
-    // A windowed-sinc low-pass just below the analysis rate's Nyquist frequency.
-    const std::size_t taps = factor_ == 1 ? 1 : 16 * factor_ + 1;
-    fir_.resize(taps);
-    if (taps == 1) {
-        fir_[0] = 1.0f;
-    } else {
-        const double cutoff = 0.42 / factor_;  // of the input rate
-        double sum = 0;
-        std::vector<double> h(taps);
-        for (std::size_t i = 0; i < taps; ++i) {
-            const double m = double(i) - double(taps - 1) / 2;
-            const double sinc = m == 0 ? 2 * cutoff : std::sin(2 * Pi * cutoff * m) / (Pi * m);
-            const double w = 0.42 - 0.5 * std::cos(2 * Pi * i / (taps - 1)) +
-                             0.08 * std::cos(4 * Pi * i / (taps - 1));
-            h[i] = sinc * w;
-            sum += h[i];
-        }
-        for (std::size_t i = 0; i < taps; ++i) {
-            fir_[i] = static_cast<float>(h[i] / sum);
-        }
+BandLimiter::BandLimiter(unsigned inputRate) : inputRate_(inputRate) {
+    // A windowed sinc (Blackman's window), in analysed samples.
+    kernel_.resize(2 * Span * Steps + 2);
+    for (std::size_t i = 0; i < kernel_.size(); ++i) {
+        const double u = double(i) / Steps - Span;
+        const double sinc = u == 0 ? 1 : std::sin(2 * Pi * Cutoff * u) / (2 * Pi * Cutoff * u);
+        const double w = std::fabs(u) >= Span ? 0
+                                              : 0.42 + 0.5 * std::cos(Pi * u / Span) +
+                                                    0.08 * std::cos(2 * Pi * u / Span);
+        kernel_[i] = static_cast<float>(sinc * w);
     }
-    history_.assign(2 * taps, 0.0f);
-    highPassA_ = static_cast<float>(1.0 - 2 * Pi * HighPassHz / rate_);
+    halfWidth_ = static_cast<int>(std::ceil(double(Span) * inputRate_ / Rate));
+    history_.assign(2 * (2 * halfWidth_ + 2), 0.0f);
+    highPassA_ = static_cast<float>(1.0 - 2 * Pi * HighPassHz / Rate);
+    // The first output stands for input frame 0 and waits for the filter's span after it.
+    whole_ = 0;
 }
 
 bool BandLimiter::push(float s, float& out) {
-    const std::size_t taps = fir_.size();
+    const std::size_t size = history_.size() / 2;
     history_[historyAt_] = s;
-    history_[historyAt_ + taps] = s;
-    historyAt_ = historyAt_ + 1 == taps ? 0 : historyAt_ + 1;
-    if (++phase_ < factor_) {
+    history_[historyAt_ + size] = s;
+    historyAt_ = historyAt_ + 1 == size ? 0 : historyAt_ + 1;
+    ++received_;
+    // The output at input position whole_ + fraction_ / Rate needs the samples up to
+    // whole_ + halfWidth_ + 1.
+    if (received_ < whole_ + halfWidth_ + 2) {
         return false;
     }
-    phase_ = 0;
-    // The oldest sample is at historyAt_; the filter is symmetric, so its order is moot.
+    // The oldest sample kept is input frame received_ - size, at historyAt_.
     const float* x = history_.data() + historyAt_;
-    float y = 0.0f;
-    for (std::size_t i = 0; i < taps; ++i) {
-        y += fir_[i] * x[i];
+    const std::int64_t oldest = received_ - static_cast<std::int64_t>(size);
+    const double at = double(whole_) + double(fraction_) / Rate;
+    const double scale = double(Rate) / inputRate_;  // analysed samples per input sample
+    double sum = 0, weights = 0;
+    for (std::int64_t k = whole_ - halfWidth_; k <= whole_ + halfWidth_ + 1; ++k) {
+        const double u = (double(k) - at) * scale;
+        if (u <= -Span || u >= Span || k < oldest) {
+            continue;
+        }
+        const double position = (u + Span) * Steps;
+        const auto i = static_cast<std::size_t>(position);
+        const double f = position - double(i);
+        const double h = kernel_[i] + f * (kernel_[i + 1] - kernel_[i]);
+        sum += h * x[k - oldest];
+        weights += h;
     }
+    const auto y = static_cast<float>(weights > 0 ? sum / weights : 0.0);
+    fraction_ += inputRate_;
+    whole_ += fraction_ / Rate;
+    fraction_ %= Rate;
     // A DC blocker.
     out = y - highPassX_ + highPassA_ * highPassY_;
     highPassX_ = y;
@@ -64,9 +78,8 @@ bool BandLimiter::push(float s, float& out) {
     return true;
 }
 
-std::int64_t BandLimiter::inputFrameOf(std::int64_t analysedSample) const {
-    const auto delay = static_cast<std::int64_t>(fir_.size() - 1) / 2;
-    return std::max<std::int64_t>(0, analysedSample * factor_ + factor_ - 1 - delay);
+std::int64_t BandLimiter::inputFrameOf(std::int64_t n) const {
+    return std::max<std::int64_t>(0, (n - 1) * inputRate_ / Rate);
 }
 
 }  // namespace melvanda

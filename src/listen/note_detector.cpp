@@ -44,7 +44,7 @@ constexpr std::size_t StrikeHoldHops = 25;
 NoteDetector::NoteDetector(unsigned sampleRate)
     : inputRate_(std::clamp(sampleRate, 8000u, 192000u)),
       input_(inputRate_),
-      rate_(input_.rate()),
+      rate_(BandLimiter::Rate),
       pitch_(rate_),
       levels_(rate_, static_cast<std::size_t>(std::lround(rate_ * HopSeconds))),
       talk_(rate_, static_cast<std::size_t>(std::lround(rate_ * HopSeconds))),
