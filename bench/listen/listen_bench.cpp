@@ -10,13 +10,14 @@
 // same notes are heard at the page's rates and block sizes, and CPU per second of sound.
 //
 //   listen_bench [-v] [--summary] [--data DIR] [--only TEXT] [--set development|held-out]
-//                [--write DIR] [--seed N]
+//                [--write DIR] [--seed N] [--without-notes]
 //
 // --data is where bench/listen/sources.sh unpacked the SoundFonts and sample sets (without it,
 // only what the system has); -v lists every note not right the first time; --summary prints
 // only the rows of bench/run.sh's table; --only keeps the sources whose name holds TEXT; --write
 // puts each recording in DIR as a WAV file with its played notes beside it (for melvanda --hear);
-// --seed draws other speech and noises than the table's (seed 7).
+// --seed draws other speech and noises than the table's (seed 7); --without-notes measures only
+// the sound without notes and the glides.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +173,7 @@ Recording atRate(const Recording& recording, unsigned rate) {
 int main(int argc, char** argv) {
     std::filesystem::path data, writeDir;
     std::string only, set;
+    bool withoutNotes = false;
     std::uint32_t seed = 7;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -188,12 +190,15 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else if (a == "--set" && more) {
             set = argv[++i];
+        } else if (a == "--without-notes") {
+            withoutNotes = true;
         } else if (a == "--write" && more) {
             writeDir = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: listen_bench [-v] [--summary] [--data DIR] [--only TEXT] "
-                         "[--set development|held-out] [--write DIR] [--seed N]\n");
+                         "[--set development|held-out] [--write DIR] [--seed N] "
+                         "[--without-notes]\n");
             return 2;
         }
     }
@@ -208,7 +213,7 @@ int main(int argc, char** argv) {
     int sourceIndex = 0;
     for (const Source& source : sources) {
         ++sourceIndex;
-        if ((!only.empty() && source.name.find(only) == std::string::npos) ||
+        if (withoutNotes || (!only.empty() && source.name.find(only) == std::string::npos) ||
             (!set.empty() && (set == "held-out") != source.heldOut)) {
             continue;
         }

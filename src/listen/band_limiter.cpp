@@ -17,6 +17,12 @@ constexpr int Span = 8;
 constexpr int Steps = 256;
 // Rumble below this carries no note.
 constexpr double HighPassHz = 40;
+// Mains hum repeats every period of the mains (20 ms): its average over the last MainsMemory
+// periods (a third of a second) is the hum, and taken out. A note repeats at its own period,
+// which no key shares with the mains exactly, and averages away; a note within a few Hz of a
+// harmonic of 50 Hz (G2, D3) loses a quarter of that partial at most.
+constexpr unsigned MainsHz = 50;
+constexpr double MainsMemory = 16;
 
 }  // namespace
 
@@ -34,6 +40,7 @@ BandLimiter::BandLimiter(unsigned inputRate) : inputRate_(inputRate) {
     halfWidth_ = static_cast<int>(std::ceil(double(Span) * inputRate_ / Rate));
     history_.assign(2 * (2 * halfWidth_ + 2), 0.0f);
     highPassA_ = static_cast<float>(1.0 - 2 * Pi * HighPassHz / Rate);
+    hum_.assign(Rate / MainsHz, 0.0f);
     // The first output stands for input frame 0 and waits for the filter's span after it.
     whole_ = 0;
 }
@@ -71,10 +78,14 @@ bool BandLimiter::push(float s, float& out) {
     fraction_ += inputRate_;
     whole_ += fraction_ / Rate;
     fraction_ %= Rate;
-    // A DC blocker.
-    out = y - highPassX_ + highPassA_ * highPassY_;
+    // A DC blocker, then the hum.
+    const float blocked = y - highPassX_ + highPassA_ * highPassY_;
     highPassX_ = y;
-    highPassY_ = out;
+    highPassY_ = blocked;
+    float& hum = hum_[humAt_];
+    hum += static_cast<float>((blocked - hum) / MainsMemory);
+    humAt_ = humAt_ + 1 == hum_.size() ? 0 : humAt_ + 1;
+    out = blocked - hum;
     return true;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // The first step of hearing a note: the input, at whatever rate it is captured, band-limited and
-// resampled to exactly the rate the pitch is analysed at, with rumble and the microphone's offset
-// taken out. The fundamentals and first partials of every key lie below 4 kHz, and fewer samples
-// are fewer multiplications. Every input rate gives the same analysed samples, up to the
-// filter's rounding, so that the desktop's 48 kHz and the page's 44.1 or 96 kHz hear the same
-// notes: the rest of the detector counts its time in these samples.
+// resampled to exactly the rate the pitch is analysed at, with rumble, the microphone's offset and
+// mains hum (50 Hz and its harmonics, a badly earthed cable's) taken out. The fundamentals and
+// first partials of every key lie below 4 kHz, and fewer samples are fewer multiplications. Every
+// input rate gives the same analysed samples, up to the filter's rounding, so that the desktop's 48
+// kHz and the page's 44.1 or 96 kHz hear the same notes: the rest of the detector counts its time
+// in these samples.
 
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,9 @@ class BandLimiter {
     float highPassX_ = 0;
     float highPassY_ = 0;
     float highPassA_ = 0;
+    // The hum as heard over the last moments, one mains period long.
+    std::vector<float> hum_;
+    std::size_t humAt_ = 0;
 };
 
 }  // namespace melvanda

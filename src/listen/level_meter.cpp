@@ -9,6 +9,11 @@ namespace {
 
 // Below this level (dB of full scale, over one hop) nothing counts as a strike: room noise.
 constexpr double FloorDb = -66;
+// A noisy room's own level is the quietest of the last moments, forgotten at this pace (dB a
+// second) so that a room that grows noisier is followed; a note has died away into it within
+// QuietAboveDb of it.
+constexpr double NoiseRiseDbPerSecond = 3;
+constexpr double QuietAboveDb = 6;
 // A note is struck where the level rises by this much within RiseHops hops ...
 constexpr double OnsetRiseDb = 7;
 constexpr std::size_t RiseHops = 6;
@@ -41,6 +46,7 @@ bool LevelMeter::endHop(std::int64_t now) {
     energy_ = 0;
     levels_[at_] = level;
     at_ = (at_ + 1) % levels_.size();
+    noise_ = std::min(level, noise_ + NoiseRiseDbPerSecond * double(hop_) / rate_);
     const bool onset = onsetNow(now);
     if (onset) {
         peakSinceOnset_ = level;
@@ -92,6 +98,10 @@ void LevelMeter::followStrike(bool onset, std::int64_t now) {
         strikeLow_ = std::min(strikeLow_, level);
         strikeRose_ = strikeRose_ || level > strikeLow_ + StrikeRippleDb;
     }
+}
+
+bool LevelMeter::quiet() const {
+    return level() < std::max(FloorDb, noise_ + QuietAboveDb);
 }
 
 bool LevelMeter::fellLikeAString() const {

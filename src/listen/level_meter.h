@@ -28,6 +28,9 @@ class LevelMeter {
     // The analysed sample at which the last strike began; -1 before any.
     std::int64_t onset() const { return onset_; }
     double peakSinceOnset() const { return peakSinceOnset_; }
+    // Whether the sound is down to the room's own noise: the level near the quietest of the last
+    // seconds, or below the level of silence.
+    bool quiet() const;
     // Whether the sound since the last strike peaked within moments of it and has since only
     // fallen, by a few dB or more.
     bool fellLikeAString() const;
@@ -42,6 +45,7 @@ class LevelMeter {
     std::vector<double> levels_;
     std::size_t at_ = 0;  // where the next hop's level goes
     std::int64_t onset_ = -1;
+    double noise_ = -200;  // the room's noise: the quietest level lately, rising slowly
     double peakSinceOnset_ = -200;
     double smoothed_ = -200;
     double strikePeak_ = -200;

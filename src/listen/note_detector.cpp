@@ -101,17 +101,19 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     quietestSinceHeld_ = std::min(quietestSinceHeld_, level);
     talk_.followSyllable(levels_, heldNote_, analysed_);
 
+    // A note whose sound has died away, into silence or into the room's noise, is no longer
+    // held.
+    if (!levels_.quiet()) {
+        lastAboveFloor_ = analysed_;
+    } else if (analysed_ - lastAboveFloor_ > static_cast<std::int64_t>(0.1 * rate_)) {
+        heldNote_ = -1;
+        attackPending_ = false;
+    }
     if (level < FloorDb) {
         talk_.unpitched(false, levels_, analysed_);
         track_.clear();
-        // A note whose sound has died away is no longer held.
-        if (analysed_ - lastAboveFloor_ > static_cast<std::int64_t>(0.1 * rate_)) {
-            heldNote_ = -1;
-            attackPending_ = false;
-        }
         return;
     }
-    lastAboveFloor_ = analysed_;
     if (level < levels_.peakSinceOnset() - DecayDb) {
         talk_.unpitched(false, levels_, analysed_);
         track_.clear();
@@ -150,10 +152,11 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     if (track_.size() < SteadyHops) {
         return;
     }
-    if (!track_.steadyOver(SteadyHops, SteadySpread)) {
+    if (!track_.settled(levels_.fellLikeAString())) {
         // A voice's pitch wanders by small steps; a jump is a change of note or of partial,
-        // and what follows it has not had the time to settle yet.
-        if (track_.smallSteps(SteadyHops, 1)) {
+        // and what follows it has not had the time to settle yet. A pitch that holds but still
+        // slides into its note is no sign of a voice by itself (a bow's or a breath's attack).
+        if (!track_.steadyOver(SteadyHops, SteadySpread) && track_.smallSteps(SteadyHops, 1)) {
             talk_.wandered();
         }
         changeNote_ = -1;

@@ -27,23 +27,52 @@ bool PitchTrack::steadyOver(std::size_t hops, double spread) const {
     return *high - *low <= spread && roundedNote(*low) == note && roundedNote(*high) == note;
 }
 
+double PitchTrack::trend(std::size_t hops) const {
+    const auto first = notes_.end() - static_cast<std::ptrdiff_t>(hops);
+    const double k = double(hops);
+    double sumXY = 0;
+    for (auto it = first; it != notes_.end(); ++it) {
+        sumXY += (double(it - first) - (k - 1) / 2) * *it;
+    }
+    return sumXY / (k * (k * k - 1) / 12) * (k - 1);
+}
+
+bool PitchTrack::settled(bool struck) const {
+    if (!steadyOver(SteadyHops, SteadySpread)) {
+        return false;
+    }
+    if (struck) {
+        return true;
+    }
+    if (std::fabs(trend(SteadyHops)) > SteadyTrend) {
+        return false;
+    }
+    // Back from the last estimate while the pitch moved by small steps.
+    const double now = notes_.back();
+    for (std::size_t i = notes_.size() - 1, hops = 0; i > 0 && hops < GlideFromHops; --i, ++hops) {
+        if (std::fabs(notes_[i] - notes_[i - 1]) >= GlideStepSemitones) {
+            break;
+        }
+        if (std::fabs(notes_[i - 1] - now) > GlideFromSemitones) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool PitchTrack::holdsAround(std::size_t hops, double swing, double trend) const {
     if (notes_.size() < hops) {
         return false;
     }
     const auto first = notes_.end() - static_cast<std::ptrdiff_t>(hops);
-    const double k = double(hops);
-    double sum = 0, sumXY = 0;
+    double sum = 0;
     for (auto it = first; it != notes_.end(); ++it) {
-        const double x = double(it - first) - (k - 1) / 2;
         sum += *it;
-        sumXY += x * *it;
     }
-    const double mean = sum / k;
-    const double slope = sumXY / (k * (k * k - 1) / 12);
+    const double mean = sum / double(hops);
     const bool near = std::all_of(first, notes_.end(),
                                   [&](double note) { return std::fabs(note - mean) <= swing; });
-    return near && std::fabs(slope) * (k - 1) <= trend &&
+    return near && std::fabs(this->trend(hops)) <= trend &&
            roundedNote(mean) == roundedNote(notes_.back());
 }
 

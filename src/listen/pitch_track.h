@@ -16,6 +16,16 @@ int roundedNote(double note);
 // not.
 inline constexpr std::size_t SteadyHops = 6;
 inline constexpr double SteadySpread = 0.25;
+// ... and, unless struck (a struck or plucked string, a bar, whose estimates may drift a little
+// as its upper partials die), do not move one way by more than SteadyTrend across them (3
+// semitones a second), nor have come gliding, without a jump, from more than GlideFromSemitones
+// away within the last GlideFromHops (400 ms): a glide, a siren or a trombone's slide passes
+// through each semitone slowly enough to hold within the spread for a moment, and a siren turns
+// round slowly enough to seem to hold a note at its top and bottom, but neither ever settles.
+inline constexpr double SteadyTrend = 0.06;
+inline constexpr std::size_t GlideFromHops = 100;
+inline constexpr double GlideFromSemitones = 1.5;
+inline constexpr double GlideStepSemitones = 0.8;  // a larger step is a jump between notes
 
 class PitchTrack {
   public:
@@ -34,6 +44,10 @@ class PitchTrack {
 
     // The last `hops` estimates lie within `spread` semitones, all nearest one note.
     bool steadyOver(std::size_t hops, double spread) const;
+    // The straight-line trend of the last `hops` estimates across them, in semitones.
+    double trend(std::size_t hops) const;
+    // Steady, as a note that answers: see SteadyHops; `struck` as a string or a bar is.
+    bool settled(bool struck) const;
     // The last `hops` estimates stay within `swing` of their mean, whose nearest note is the last
     // estimate's, and their straight-line trend across the span is within `trend`.
     bool holdsAround(std::size_t hops, double swing, double trend) const;

@@ -979,9 +979,11 @@ Recording glides(unsigned rate, double seconds, std::uint32_t seed) {
             if (kind == 0) {
                 note = low + (high - low) * (0.5 - 0.5 * std::cos(2 * Pi * sirenHz * s));
             } else {
-                const double span = std::fmod(speed * s, 2 * (high - low));
-                const double travelled = span < high - low ? span : 2 * (high - low) - span;
-                note = up ? std::min(high, from + travelled) : std::max(low, from - travelled);
+                // Back and forth between the ends, turning at once.
+                const double range = high - low;
+                const double x =
+                    std::fmod((up ? from - low : 2 * range - (from - low)) + speed * s, 2 * range);
+                note = low + (x < range ? x : 2 * range - x);
             }
             const double hz = hzOf(note);
             phase += hz / rate;
