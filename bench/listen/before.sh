@@ -9,7 +9,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 ref=${2:-main}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-out=$build/listen-before
+out=$build/listen-before-${ref//[^A-Za-z0-9]/-}
 rm -rf "$out"
 mkdir -p "$out/src/listen"
 for file in $(git -C "$root" ls-tree --name-only "$ref" src/listen/); do

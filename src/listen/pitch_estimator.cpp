@@ -16,9 +16,11 @@ constexpr double HighestSought = 96;  // 2093 Hz
 // The McLeod pitch method's key maxima: the first that reaches this share of the highest is
 // the period. Lower values let the second partial pass for the note (an octave too high).
 constexpr double KeyMaximumShare = 0.9;
-// ... or a key maximum at half its lag that reaches this share of it; early in a note, one that
-// reaches OpenOctaveShare leaves the octave open (see estimate()).
+// ... or a key maximum at half its lag that reaches HalfLagShare of it, or at a third of it that
+// reaches ThirdLagShare; early in a note, one that reaches OpenOctaveShare leaves the octave open
+// (see estimate()).
 constexpr double HalfLagShare = 0.9;
+constexpr double ThirdLagShare = 0.8;
 constexpr double OpenOctaveShare = 0.35;
 // An estimate whose highest normalised correlation is below this is no pitch at all.
 constexpr double MinClarity = 0.84;
@@ -116,21 +118,39 @@ PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t 
         }
     }
     // A peak at half the lag nearly as high is the note itself, not the second partial of one
-    // an octave lower. Early in a note one that is neither that nor negligible leaves the octave
-    // open: the attack of a flute can have a strong partial at one and a half times the note,
-    // whose common period with the note is twice the note's, and a plucked string whose
-    // fundamental is weak can show its second partial more clearly at first. Either settles
-    // within some tens of milliseconds.
-    if (chosen->lag >= 2 * minLag_) {
-        for (std::size_t i = 0; i < count && peaks[i].lag < chosen->lag; ++i) {
-            const double ratio = double(chosen->lag) / double(peaks[i].lag);
-            if (ratio > 1.8 && ratio < 2.2) {
-                const double share = peaks[i].value / chosen->value;
-                if (share >= HalfLagShare) {
-                    chosen = &peaks[i];
-                } else if (early && share >= OpenOctaveShare) {
-                    return {-1, chosen->value};
+    // an octave lower; at a third of the lag, not the third partial of one a twelfth lower (a
+    // guitar's string plucked where its fundamental is weak, just after the pluck). Early in a
+    // note one that is neither that nor negligible leaves the octave open: the attack of a flute
+    // can have a strong partial at one and a half times the note, whose common period with the
+    // note is twice the note's, and a plucked string whose fundamental is weak can show its
+    // second partial more clearly at first. Either settles within some tens of milliseconds.
+    for (bool moved = true; moved && chosen->lag >= 2 * minLag_;) {
+        moved = false;
+        for (const auto& [divisor, enough] : {std::pair{2.0, HalfLagShare}, {3.0, ThirdLagShare}}) {
+            for (std::size_t i = 0; i < count && peaks[i].lag < chosen->lag; ++i) {
+                const double ratio = double(chosen->lag) / double(peaks[i].lag);
+                if (std::fabs(ratio - divisor) < 0.1 * divisor) {
+                    const double share = peaks[i].value / chosen->value;
+                    // A third of the lag is the period only if two thirds of it is one too.
+                    const auto atTwice = [&] {
+                        for (std::size_t j = i + 1; j < count && peaks[j].lag < chosen->lag; ++j) {
+                            const double r = double(peaks[j].lag) / double(peaks[i].lag);
+                            if (std::fabs(r - 2) < 0.2) {
+                                return peaks[j].value / chosen->value >= enough;
+                            }
+                        }
+                        return false;
+                    };
+                    if (share >= enough && (divisor == 2 || atTwice())) {
+                        chosen = &peaks[i];
+                        moved = true;
+                    } else if (early && divisor == 2 && share >= OpenOctaveShare) {
+                        return {-1, chosen->value};
+                    }
+                    break;
                 }
+            }
+            if (moved) {
                 break;
             }
         }
