@@ -449,7 +449,8 @@ int main(int argc, char** argv) {
         glideNotes, noisyGlideNotes, met(glideNotes + noisyGlideNotes == 0));
     const double low = median(held.latencyLow), high = median(held.latencyHigh);
     std::printf(
-        "| microphone, held-out set: onset to answer, median, MIDI < 48 / >= 48, with a %.1f ms "
+        "| microphone, held-out set: onset of the note to its answer, median, MIDI < 48 / >= 48, "
+        "with a %.1f ms "
         "capture period (ms) | %.0f / %.0f (piano %.0f / %.0f) | <= 80 / <= 60 | %s |\n",
         1000.0 * CapturePeriod / Rate, low, high, median(heldPiano.latencyLow),
         median(heldPiano.latencyHigh), met(low <= 80 && high <= 60));
