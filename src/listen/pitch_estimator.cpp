@@ -126,7 +126,9 @@ PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t 
     // second partial more clearly at first. Either settles within some tens of milliseconds.
     for (bool moved = true; moved && chosen->lag >= 2 * minLag_;) {
         moved = false;
-        for (const auto& [divisor, enough] : {std::pair{2.0, HalfLagShare}, {3.0, ThirdLagShare}}) {
+        for (const std::pair<double, double>& step :
+             {std::pair{2.0, HalfLagShare}, {3.0, ThirdLagShare}}) {
+            const double divisor = step.first, enough = step.second;
             for (std::size_t i = 0; i < count && peaks[i].lag < chosen->lag; ++i) {
                 const double ratio = double(chosen->lag) / double(peaks[i].lag);
                 if (std::fabs(ratio - divisor) < 0.1 * divisor) {

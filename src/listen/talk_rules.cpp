@@ -74,9 +74,7 @@ bool partialInterval(int from, int to) {
 }
 
 TalkRules::TalkRules(double rate, std::size_t hop)
-    : rate_(rate),
-      hop_(hop),
-      unsteadyDecay_(std::exp(-double(hop) / (VoiceMemorySeconds * rate))) {}
+    : rate_(rate), unsteadyDecay_(std::exp(-double(hop) / (VoiceMemorySeconds * rate))) {}
 
 void TalkRules::nextHop() {
     unsteadyVoiced_ *= unsteadyDecay_;

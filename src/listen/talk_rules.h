@@ -53,7 +53,6 @@ class TalkRules {
 
   private:
     double rate_;
-    std::size_t hop_;
     // Voiced hops that did not hold their pitch, decaying with time; the analysed sample at which
     // the pitch last glided.
     double unsteadyVoiced_ = 0;
