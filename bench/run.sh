@@ -21,7 +21,8 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
-    melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes progress_bench jack_player >/dev/null
+    melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes progress_bench jack_player \
+    full_disk_bench >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 listen_data=$(bash bench/listen/sources.sh build/release/bench-data)
 
@@ -69,6 +70,9 @@ sf_load=$(field "$work/sound.txt" 'SoundFont load' median)
 first_play=$(field "$work/sound.txt" 'first click after start-up' median)
 cached_play=$(field "$work/sound.txt" 'cached keys' median)
 sound_mem=$(sed -nE 's/.*with every key cached \(\+([0-9.]+) MiB\).*/\1/p' "$work/sound.txt")
+# Answers kept on small file systems of their own (root only; otherwise not measured).
+bash bench/progress/full_disk.sh build/release 400 >"$work/full-disk.txt"
+kept_on() { sed -nE "s/^$1 +answers ([0-9]+) kept ([0-9]+) unsaved-at-quit ([0-9]+).*/\2 (\3 told at quit)/p" "$work/full-disk.txt"; }
 
 cat <<TABLE
 | figure | MELVANDA | floor or goal | |
@@ -86,6 +90,7 @@ cat <<TABLE
 $fluidr3_row
 | peak memory, the same with no sound device (MiB) | $mem_nodev (+$nodev_diff) | goal ≤ +15 | $(ok "$nodev_diff" 15) |
 | memory the sound service adds, all keys cached (MiB) | $sound_mem | | |
+| answers of 400 kept on a disk with 64 KB / 1 MB free, each written before the next | $(kept_on '64 KB free') / $(kept_on '1 MB free') | every answer the disk has room for; the rest told | |
 $(bash bench/idle/idle.sh build/release/src/melvanda)
 $(cat "$work/midi.txt")
 $(cat "$work/listen.txt")

@@ -17,8 +17,9 @@ packages=(
     # MIDI keyboards: RtMidi over the ALSA sequencer or JACK (jackd2's library, which FluidSynth
     # takes as well)
     librtmidi-dev libjack-jackd2-dev
-    # run: a free sans font for the controls, a General MIDI SoundFont for the key sounds
-    fonts-liberation2 fonts-dejavu-core timgm6mb-soundfont
+    # run: a free sans font for the controls, a General MIDI SoundFont for the key sounds, and
+    # Qt's own Swedish texts (the file dialog's "Spara", "Avbryt", ...)
+    fonts-liberation2 fonts-dejavu-core timgm6mb-soundfont qt6-translations-l10n
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick alsa-utils sox groff-base libxtst-dev

@@ -9,12 +9,11 @@
 import {M, bind, busy, call, program} from './js/bridge.js';
 import {controls} from './js/controls.js';
 import {ask, messageBox} from './js/dialogs.js';
-import {forgetHeldInput, replay} from './js/input.js';
 import {addKeyEntry} from './js/keylist.js';
 import {fitToWindow} from './js/fit.js';
 import {menuCheck} from './js/menus.js';
 import {microphone} from './js/microphone.js';
-import {clearRecords, download, keepRecord, loadKept, showStatistics} from './js/progress.js';
+import {clearRecords, download, keepRecord, keepingState, loadKept, showStatistics} from './js/progress.js';
 import {invalidate, loadPicture, paintDirty, panelCanvas, pictureSize, primitives} from './js/paint.js';
 import {sound} from './js/sound.js';
 
@@ -37,16 +36,15 @@ const page = {
   messageBox,
   ask,
   keepRecord,
+  keepingState,
   clearRecords,
   showStatistics,
   download,
   menuCheck,
   microphone,
-  replay,
   // "Avsluta" ends the program at once: the window closes where the browser lets a page close
   // it; elsewhere the page empties itself and nothing of the program runs any more.
   close() {
-    forgetHeldInput();
     sound.close();
     window.close();
     document.title = '';
@@ -62,7 +60,7 @@ panelCanvas.addEventListener('pointerdown', (event) => {
   const box = panelCanvas.getBoundingClientRect();
   const x = (event.clientX - box.left) * panelCanvas.offsetWidth / box.width;
   const y = (event.clientY - box.top) * panelCanvas.offsetHeight / box.height;
-  call('Picture2_MouseDown', x, y, event.pointerType === 'touch' ? 1 : 0);
+  call('press', x, y, event.pointerType === 'touch' ? 1 : 0);
 });
 panelCanvas.addEventListener('contextmenu', (event) => event.preventDefault());
 

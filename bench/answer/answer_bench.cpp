@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     form.cboTonart->setEditText(QStringLiteral("Tillfälliga förtecken"));
     form.Text1->setText(QStringLiteral("0"));  // never ends by itself
     settle();
-    form.Command1_Click();
+    form.form().handle(Event::command("Command1"));
     settle();
 
     const std::filesystem::path folder =

@@ -84,8 +84,10 @@ class TimingListener : public MidiKeyListener {
   public:
     explicit TimingListener(frmMain& form)
         : inner_(
-              &form, [&form](int note) { form.Picture2_MidiNoteOn(note); },
-              [&form](const std::vector<std::string>& names) { form.setMidiKeyboards(names); }) {}
+              &form, [&form](int note) { form.form().handle(Event::midiKey(note)); },
+              [&form](const std::vector<std::string>& names) {
+                  form.form().setMidiKeyboards(names);
+              }) {}
     void keyPressed(int note, Steady::time_point received) override {
         callback.store(
             std::chrono::duration_cast<std::chrono::nanoseconds>(received.time_since_epoch())
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
         fail("the program did not connect to the sender within 5 s");
     }
     settle(50);
-    form.Command1_Click();
+    form.form().handle(Event::command("Command1"));
     settle(50);
 
     VerdictPaint verdict;

@@ -4,10 +4,12 @@
 // window's thread when it is kept.
 //
 //   progress_bench [--answers N] [--days D] [--key TEXT] [--range R] [--png FILE] [--file PATH]
-//                  [--lines FILE]
+//                  [--lines FILE] [--screen WxH] [--all-keys yes]
 //
 // (defaults: a million answers over 730 days). --png writes the statistics window (the last 30
-// days) as the desktop shows it; with --days 21 --answers 3000 it is a pupil's few weeks.
+// days) as the desktop shows it, on a screen of WxH (by default one with room for the picture at
+// its own size), of the key or of every key; with --days 21 --answers 3000 it is a pupil's few
+// weeks.
 // --file keeps the SQLite file at PATH (which must not exist yet). --lines FILE only writes the
 // answers as the browser keeps them, one line each, for its benchmark and pictures.
 #include <QApplication>
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
         std::vector<double> sums, draws;
         for (int run = 0; run < 5; ++run) {
             start = Steady::now();
-            const Statistics stats = summarise(memory, period, now, offset, range);
+            const Statistics stats = summarise(memory, period, now, offset, {range, key, false});
             sums.push_back(msSince(start));
             RecordingSurface surface;
             start = Steady::now();
@@ -226,7 +228,7 @@ int main(int argc, char** argv) {
     canvas.resize(static_cast<int>(StatisticsWidth / TwipsPerPixel),
                   static_cast<int>(StatisticsHeight / TwipsPerPixel));
     start = Steady::now();
-    const Statistics month = summarise(memory, Period::LastMonth, now, offset, range);
+    const Statistics month = summarise(memory, Period::LastMonth, now, offset, {range, key, false});
     drawStatistics(canvas, month, key);
     const QPixmap frame = canvas.grab();
     std::printf(
@@ -235,10 +237,12 @@ int main(int argc, char** argv) {
         std::string(periodName(Period::LastMonth)).c_str(), msSince(start),
         canvas.primitiveCount());
     if (!png.empty()) {
-        StatisticsDialog dialog(memory, range, key);
-        // At its own size, whatever the screen the platform pretends to have.
-        dialog.findChild<Canvas*>()->setFixedSize(canvas.size());
+        const std::string screen = argument(argc, argv, "--screen", "1920x1200");
+        StatisticsDialog dialog(memory, range, key, nullptr,
+                                QSize(std::atoi(screen.c_str()),
+                                      std::atoi(screen.substr(screen.find('x') + 1).c_str())));
         dialog.showPeriod(Period::LastMonth);
+        dialog.showAllKeys(argument(argc, argv, "--all-keys", "no") != "no");
         dialog.grab().save(QString::fromStdString(png));
         std::printf("wrote %s\n", png.c_str());
         return 0;
@@ -249,7 +253,8 @@ int main(int argc, char** argv) {
     const std::string kept = argument(argc, argv, "--file", "");
     const std::string path = kept.empty() ? (dir / "progress.sqlite3").string() : kept;
     {
-        SqliteStore store(path);
+        // Every answer at once, faster than any pupil: all of them may wait to be written.
+        SqliteStore store(path, {.maxWaiting = answers.size()});
         store.flush(std::chrono::seconds(10));
         std::vector<double> appends;
         appends.reserve(answers.size());
@@ -281,7 +286,7 @@ int main(int argc, char** argv) {
         store.forEachAnswer(Beginning, [&](const AnswerRecord&) { ++loaded; });
         const double loading = msSince(start);
         start = Steady::now();
-        const Statistics stats = summarise(store, Period::All, now, offset, range);
+        const Statistics stats = summarise(store, Period::All, now, offset, {range, key, false});
         RecordingSurface surface;
         drawStatistics(surface, stats, key);
         std::printf(

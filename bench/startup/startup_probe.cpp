@@ -20,6 +20,7 @@
 #include "qt/fonts.h"
 #include "qt/midi_listener.h"
 #include "services/message_box.h"
+#include "sound/background_sound.h"
 #include "sound/piano_sound.h"
 #include "support/doubles.h"
 
@@ -35,9 +36,17 @@ Point centreOf(const ClickedKey& key, const AnswerPanel& panel) {
     return {(panel.BlackKeyLeft[entry] + panel.BlackKeyRight[entry]) / 2.0, 0.7};
 }
 
+// Hands the window an event and lets it carry it out, sound and box included.
+void carryOut(frmMain& form, Event event) {
+    form.form().handle(std::move(event));
+    while (form.form().busy()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void playExercise(frmMain& form, int notes) {
     form.Text1->setText(QString::number(notes));
-    form.Command1_Click();
+    carryOut(form, Event::command("Command1"));
     while (form.state().ExerciseRunning != 0) {
         const Clef clef = form.Option1[0]->isChecked() || form.Option1[2]->isChecked()
                               ? Clef::Treble
@@ -46,9 +55,9 @@ void playExercise(frmMain& form, int notes) {
         const ClickedKey wrong{right.whiteKey == 1 ? 2 : right.whiteKey - 1,
                                ClickedKey::noBlackKey};
         const Point w = centreOf(wrong, form.panel());
-        form.Picture2_MouseDown(1, 0, static_cast<float>(w.x), static_cast<float>(w.y));
+        carryOut(form, Event::press(w.x, w.y));
         const Point r = centreOf(right, form.panel());
-        form.Picture2_MouseDown(1, 0, static_cast<float>(r.x), static_cast<float>(r.y));
+        carryOut(form, Event::press(r.x, r.y));
     }
 }
 
@@ -63,10 +72,13 @@ int main(int argc, char** argv) {
     RecordingMessageBox results;
     frmMain window(Services{.messages = memory ? &results : nullptr});
     // As the program does it: the sound and MIDI services start after the first frame.
-    std::unique_ptr<PianoSound> sound;
+    std::unique_ptr<PianoSound> piano;
+    std::unique_ptr<BackgroundSound> sound;
     QtMidiListener midiListener(
-        &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
-        [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
+        &window, [&window](int note) { window.form().handle(Event::midiKey(note)); },
+        [&window](const std::vector<std::string>& names) {
+            window.form().setMidiKeyboards(names);
+        });
     std::unique_ptr<MidiInput> midi;
     afterFirstFrame(&window, [&] {
         printFirstFrame();
@@ -75,12 +87,19 @@ int main(int argc, char** argv) {
         if (soundFonts != nullptr) {
             options.soundFontDirectory = soundFonts;
         }
-        sound = std::make_unique<PianoSound>(options);
+        piano = std::make_unique<PianoSound>(options);
+        sound = std::make_unique<BackgroundSound>(
+            [&piano = *piano](const std::string& name, const std::function<void()>& starting) {
+                piano.playStarting(name, starting);
+            },
+            [&window](std::function<void()> ended) {
+                QMetaObject::invokeMethod(&window, std::move(ended), Qt::QueuedConnection);
+            });
         window.setSoundPlayer(sound.get());
         midi = std::make_unique<MidiInput>([] { return openSystemMidi(); }, midiListener);
         midi->start();
         if (memory) {
-            sound->waitUntilRendered();
+            piano->waitUntilRendered();
             playExercise(window, 20);
             std::printf("results %zu\n", results.shown.size());
             std::printf("peak-kb %ld\n", peakResidentKb());
@@ -90,5 +109,6 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     midi.reset();
     window.setSoundPlayer(nullptr);
+    sound.reset();
     return status;
 }

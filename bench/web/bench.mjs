@@ -27,15 +27,11 @@
 // the moment the statistics have every answer.
 //
 // With render_notes, notes played into the microphone too (listen.mjs).
-import {spawn} from 'node:child_process';
-import {existsSync, readdirSync, readFileSync, statSync} from 'node:fs';
-import {join, relative} from 'node:path';
-import {createInterface} from 'node:readline';
-import {gzipSync} from 'node:zlib';
+import {existsSync, readFileSync} from 'node:fs';
 
-import {launch, repo, site as defaultSite} from '../../web/testlib/browser.mjs';
-import {keyPoint, state, wrongWhiteKey} from '../../web/testlib/window.mjs';
+import {launch, site as defaultSite} from '../../web/testlib/browser.mjs';
 import {listenLatency} from './listen.mjs';
+import {loadFresh, median, ownPart, percentile, serve, sizesOf, startTimedExercise, timedPress} from './measure.mjs';
 
 const site = process.argv[2] || defaultSite;
 const desktopStart = process.argv[3] || '';
@@ -50,26 +46,12 @@ const history = historyFile && existsSync(historyFile) ?
 const renderNotes = process.argv[6] || '';
 const desktopHeard = process.argv[7] || '';
 
-function files(folder) {
-  return readdirSync(folder).flatMap((name) => {
-    const path = join(folder, name);
-    return statSync(path).isDirectory() ? files(path) : [path];
-  });
-}
-const sizes = files(site).map((path) => {
-  const bytes = readFileSync(path);
-  return {path: relative(site, path), raw: bytes.length, gzip: gzipSync(bytes, {level: 9}).length};
-});
+const sizes = sizesOf(site);
 const kb = (list, key = 'gzip') => (list.reduce((sum, f) => sum + f[key], 0) / 1024).toFixed(1);
 const smaller = (list, kind = 'gzip') => list.map((f) => Math.min(f.raw, f[kind]));
 const sent = (list) => (smaller(list).reduce((a, b) => a + b, 0) / 1024).toFixed(1);
 const module = sizes.filter((f) => /^melvanda\.(js|wasm)$/.test(f.path));
 const sounds = sizes.filter((f) => f.path.startsWith('sounds/'));
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 
 // The page's IndexedDB usage as the browser counts it (bytes).
 const usage = (page) => page.evaluate(async () => {
@@ -163,12 +145,8 @@ async function historyFigures() {
   return {perLine, perAnswer, merged, upgrade, none, own};
 }
 
-const server = spawn(process.execPath, [join(repo, 'web', 'tools', 'serve.mjs'), site, '0'],
-    {stdio: ['ignore', 'pipe', 'inherit']});
-const url = await new Promise((resolve, reject) => {
-  server.once('exit', () => reject(new Error('the server ended')));
-  createInterface({input: server.stdout}).once('line', (line) => resolve(line.match(/http:\S+/)[0]));
-});
+const server = await serve(site);
+const url = server.url;
 const {browser, close} = await launch(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
 const loadTimes = [];
 // Per press kind, with answers kept and with none kept.
@@ -179,57 +157,22 @@ let heard = null;
 try {
   heard = renderNotes ? await listenLatency(url, renderNotes) : null;
   for (let i = 0; i < loads; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({width: 790, height: 565});
-    await page.goto(url);
-    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
-    loadTimes.push(await page.evaluate(
-        () => performance.getEntriesByName('melvanda-first-frame')[0].startTime));
+    const {page, context, firstFrame} = await loadFresh(browser, url);
+    loadTimes.push(firstFrame);
     if (i < loads - 1) {
       await context.close();
       continue;
     }
     // Presses: from the press event to the end of the frame that shows the verdict.
-    await page.click('#chkLjud');
-    await page.click('#Text1', {clickCount: 3});
-    await page.keyboard.type('0');
-    await page.click('#Command1');
-    await page.evaluate(() => {
-      window.pressed = 0;
-      window.frames = [];
-      // Asked for before the page handles the press, so it runs first in the next frame.
-      window.addEventListener('pointerdown', () => {
-        const t0 = performance.now();
-        window.pressed = t0;
-        requestAnimationFrame(() => {
-          window.begun = performance.now() - t0;
-        });
-      }, true);
-      const observer = new MutationObserver(() => {
-        const t0 = window.pressed;
-        const handled = performance.now() - t0;
-        requestAnimationFrame(() => {
-          setTimeout(() => window.frames.push([performance.now() - t0, window.begun, handled]), 0);
-        });
-      });
-      for (const id of ['Label2', 'Label5']) {
-        observer.observe(document.getElementById(id), {childList: true, characterData: true, subtree: true});
-      }
-    });
+    await startTimedExercise(page);
     const canStop = await page.evaluate(() => typeof window.melvanda.keepAnswers === 'function');
     for (let n = 0; n < presses; ++n) {
       const keeping = !canStop || Math.floor(n / 10) % 2 === 0;
       if (canStop && n % 10 === 0) {
         await page.evaluate((on) => window.melvanda.keepAnswers(on), keeping);
       }
-      const s = await state(page);
       const good = n % 2 === 0;
-      const p = good ? await keyPoint(page, s.whiteKey, s.blackKey) : await keyPoint(page, wrongWhiteKey(s), null);
-      await page.mouse.click(p.x, p.y);
-      await page.waitForFunction((count) => window.frames.length === count, {}, n + 1);
-      (good ? right : wrong)[keeping ? 'kept' : 'none'].push(
-          await page.evaluate(() => window.frames.at(-1)));
+      (good ? right : wrong)[keeping ? 'kept' : 'none'].push(await timedPress(page, good));
     }
     await context.close();
   }
@@ -238,7 +181,7 @@ try {
   }
 } finally {
   await close();
-  server.kill();
+  server.stop();
 }
 
 const ms = (v) => v.toFixed(1);
@@ -251,8 +194,7 @@ const loadMedian = median(loadTimes);
 // each from the press.
 const done = (list) => list.map((t) => t[0]);
 const handled = (list) => list.map((t) => t[2]);
-// The handling plus the frame, without the wait for the frame clock's tick between them.
-const own = (list) => list.map(([end, begun, shown]) => end - begun + shown);
+const own = ownPart;
 const load = (await import('node:os')).loadavg()[0].toFixed(1);
 console.log(`| browser: the whole site sent with gzip, ${sizes.length} files (KB) | ${total} (${kb(sizes, 'raw')} raw) | goal < 600 | ${ok(total, 600)} |`);
 console.log(`| browser: the module, wasm + JS, with gzip (KB) | ${moduleKb} | goal < 150 | ${ok(moduleKb, 150)} |`);

@@ -42,10 +42,10 @@ export async function listenLatency(url, renderNotesBinary) {
       for (const id of ['Label2', 'Label5']) {
         observer.observe(document.getElementById(id), {childList: true, characterData: true, subtree: true});
       }
-      const menu = document.getElementById('mnuLyssna').closest('.menu');
+      const menu = document.getElementById('mnuListen').closest('.menu');
       menu.querySelector(':scope > button').dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));
     });
-    await page.click('#mnuLyssna');
+    await page.click('#mnuListen');
     // Until the page has received the last note and a second after it (later than the file's
     // time on a loaded machine), and its verdict has had time to show.
     await page.waitForFunction((ms) => window.blocks.reduce((n, [, rate, block]) =>

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -16,14 +17,16 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <span>
 
 #include "pictures/file_pictures.h"
+#include "progress/csv.h"
 #include "qt/canvas.h"
-#include "qt/event_pump.h"
 #include "qt/fonts.h"
 #include "qt/message_box.h"
 #include "qt/statistics_dialog.h"
@@ -31,9 +34,9 @@
 #include "qt/window_lifetime.h"
 #include "qt/zoom_view.h"
 #include "services/sound.h"
-#include "storage/sqlite_store.h"
 #include "system/clock.h"
 #include "texts/about.h"
+#include "texts/errors.h"
 #include "window/layout.h"
 
 namespace melvanda {
@@ -91,7 +94,6 @@ struct frmMain::OwnedServices {
     ClockSeededRandom random;
     std::unique_ptr<QtMessageBox> messages;
     FilePictureLoader pictures;
-    QtEventPump pump;
 };
 
 frmMain::frmMain(Services services, QWidget* parent)
@@ -111,21 +113,17 @@ frmMain::frmMain(Services services, QWidget* parent)
         services_.messages = owned_->messages.get();
     if (!services_.pictures)
         services_.pictures = &owned_->pictures;
-    if (!services_.pump)
-        services_.pump = &owned_->pump;
-    form_ =
-        std::make_unique<Form>(*window_, *Picture2,
-                               FormPorts{*services_.random, *services_.clock, *services_.sound,
-                                         *services_.pump, *services_.messages, *services_.pictures},
-                               static_cast<FormSkin&>(*this),
-                               [] { return QLocale::system().decimalPoint().toStdString(); });
+    form_ = std::make_unique<Form>(*window_, *Picture2,
+                                   FormPorts{*services_.random, *services_.clock, *services_.sound,
+                                             *services_.messages, *services_.pictures},
+                                   static_cast<FormSkin&>(*this),
+                                   [] { return QLocale::system().decimalPoint().toStdString(); });
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(qs(ProgramTitle));
     setWindowIcon(QIcon(QStringLiteral(":/melvanda.png")));
     setFont(controlFont(7.5));
     createControls();
-    createActions();
     createMenus();
     setCentralWidget(window_);
     // The layout is fixed: nothing moves when the window is resized, so it is not resizable.
@@ -206,6 +204,11 @@ bool frmMain::event(QEvent* event) {
             break;
     }
     return QMainWindow::event(event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    form_->quit();
 }
 
 void frmMain::setSoundPlayer(SoundPlayer* sound) {
@@ -296,7 +299,6 @@ void frmMain::createControls() {
             }
             case ControlKind::Button:
                 Command1 = new QPushButton(caption(entry), parent);
-                connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
                 widget = Command1;
                 break;
             case ControlKind::Lamp:
@@ -309,11 +311,10 @@ void frmMain::createControls() {
             case ControlKind::Panel:
                 Picture2->setParent(parent);
                 Picture2->setSunkenBorder(true);
+                // Every button answers, whatever the modifiers.
                 connect(Picture2, &Canvas::mousePressed, this,
-                        [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, Point at) {
-                            Picture2_MouseDown(static_cast<int>(button),
-                                               static_cast<int>(modifiers),
-                                               static_cast<float>(at.x), static_cast<float>(at.y));
+                        [this](Qt::MouseButton, Qt::KeyboardModifiers, Point at) {
+                            form_->handle(Event::press(at.x, at.y));
                         });
                 widget = Picture2;
                 break;
@@ -353,51 +354,24 @@ void frmMain::createControls() {
         setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     }
 
-    // Handlers are connected last, so that setting up the controls raises none of them.
-    connect(groups.at("Option1"), &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked) {
-            Option1_Click(id);
+    // Handlers are connected last, so that setting up the controls raises none of them. Each
+    // control reports itself by its name in the layout table, whose row says what it runs.
+    for (const ControlSpec& entry : Controls) {
+        if (!entry.click && !entry.groupClick) {
+            continue;
         }
-    });
-    connect(groups.at("optVisa"), &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked) {
-            optVisa_Click(id);
-        }
-    });
-    connect(cboTonart, &QComboBox::activated, this, [this](int) { cboTonart_Click(); });
-}
-
-void frmMain::createActions() {
-    const std::map<MenuCommand, void (frmMain::*)()> commands{
-        {MenuCommand::Statistik, &frmMain::mnuStatistik_Click},
-        {MenuCommand::Exportera, &frmMain::mnuExportera_Click},
-        {MenuCommand::Radera, &frmMain::mnuRadera_Click},
-        {MenuCommand::Lyssna, &frmMain::mnuLyssna_Click},
-        {MenuCommand::AllaOktaver, &frmMain::mnuAllaOktaver_Click},
-        {MenuCommand::SvåraToner, &frmMain::mnuSvåraToner_Click},
-        {MenuCommand::Avsluta, &frmMain::mnuAvsluta_Click},
-        {MenuCommand::Instruktioner, &frmMain::mnuInformation_Click},
-        {MenuCommand::Om, &frmMain::mnuOm_Click}};
-    const std::map<std::string_view, QAction**> members{{"mnuStatistik", &mnuStatistik},
-                                                        {"mnuExportera", &mnuExportera},
-                                                        {"mnuRadera", &mnuRadera},
-                                                        {"mnuAvsluta", &mnuAvsluta},
-                                                        {"mnuLyssna", &mnuLyssna},
-                                                        {"mnuAllaOktaver", &mnuAllaOktaver},
-                                                        {"mnuSvåraToner", &mnuSvåraToner},
-                                                        {"mnuInformation", &mnuInformation},
-                                                        {"mnuOm", &mnuOm}};
-    for (const MenuSpec& menu : Menus) {
-        for (const MenuItemSpec& item : menu.items) {
-            if (item.name.empty()) {
-                continue;
-            }
-            auto* action = new QAction(qs(item.caption), this);
-            action->setObjectName(qs(item.name));
-            action->setCheckable(item.checkable);
-            action->setChecked(item.checked);
-            connect(action, &QAction::triggered, this, commands.at(item.command));
-            *members.at(item.name) = action;
+        QWidget* widget = made.at(entry.name);
+        const auto report = [this, name = entry.name] { form_->handle(Event::command(name)); };
+        if (auto* button = qobject_cast<QRadioButton*>(widget)) {
+            connect(button, &QRadioButton::toggled, this, [report](bool checked) {
+                if (checked) {
+                    report();
+                }
+            });
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            connect(list, &QComboBox::activated, this, report);
+        } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
+            connect(push, &QPushButton::clicked, this, report);
         }
     }
 }
@@ -406,39 +380,38 @@ void frmMain::createMenus() {
     for (const MenuSpec& entry : Menus) {
         QMenu* menu = menuBar()->addMenu(qs(entry.caption));
         menu->setObjectName(qs(entry.name));
-        *std::map<std::string_view, QMenu**>{{"mnuArkiv", &mnuArkiv},
-                                             {"mnuInställningar", &mnuInställningar},
-                                             {"mnuHjälp", &mnuHjälp}}
-             .at(entry.name) = menu;
         for (const MenuItemSpec& item : entry.items) {
             if (item.name.empty()) {
-                QAction* separator = menu->addSeparator();
-                separator->setObjectName(qs(item.separatorName));
-                *std::map<std::string_view, QAction**>{
-                    {"mnuSep0", &mnuSep0}, {"mnuSep1", &mnuSep1}, {"mnuSep2", &mnuSep2}}
-                     .at(item.separatorName) = separator;
-            } else {
-                menu->addAction(findChild<QAction*>(qs(item.name), Qt::FindDirectChildrenOnly));
+                menu->addSeparator()->setObjectName(qs(item.separatorName));
+                continue;
             }
+            QAction* action = menu->addAction(qs(item.caption));
+            action->setObjectName(qs(item.name));
+            action->setCheckable(item.checkable());
+            action->setChecked(item.checked);
+            connect(action, &QAction::triggered, this,
+                    [this, name = item.name] { form_->handle(Event::command(name)); });
         }
     }
 }
 
+QMenu* frmMain::menu(std::string_view name) const {
+    return menuBar()->findChild<QMenu*>(qs(name));
+}
+
+QAction* frmMain::menuItem(std::string_view name) const {
+    for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
+        for (QAction* action : m->actions()) {
+            if (action->objectName() == qs(name)) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
 ControlState frmMain::controls() const {
-    ControlState controls;
-    controls.keyText = cboTonart->currentText().toStdString();
-    for (int i = 0; i < 4; ++i) {
-        if (Option1[static_cast<std::size_t>(i)]->isChecked()) {
-            controls.range = i;
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (optVisa[static_cast<std::size_t>(i)]->isChecked()) {
-            controls.displayMode = i;
-        }
-    }
-    controls.sound = chkLjud->isChecked();
-    return controls;
+    return {cboTonart->currentText().toStdString(), chkLjud->isChecked()};
 }
 
 std::string frmMain::noteCountText() const {
@@ -501,25 +474,54 @@ void frmMain::close() {
     QApplication::exit(0);
 }
 
-void frmMain::showStatistics(const ProgressStore& store, int range, std::string_view keyText) {
-    StatisticsDialog dialog(store, range, std::string(keyText), this);
-    whenDestroyedFromOutside(&dialog, [&dialog] { dialog.done(QDialog::Rejected); });
-    dialog.exec();
+void frmMain::showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+                             Closed closed) {
+    auto* dialog = new StatisticsDialog(store, range, std::string(keyText), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QDialog::finished, dialog, [closed = std::move(closed)] { closed(); });
+    whenDestroyedFromOutside(dialog, [dialog] { dialog->reject(); });
+    dialog->show();
 }
 
-std::string frmMain::exportResults(const ProgressStore& store) {
+void frmMain::exportResults(const ProgressStore& store,
+                            std::function<void(std::string failure)> done) {
     // The toolkit's own dialog, the same on every desktop, which a test can type a name into.
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Exportera resultat"),
-                                     QDir::home().filePath(QStringLiteral("melvanda-resultat.csv")),
-                                     QStringLiteral("CSV-filer (*.csv);;Alla filer (*)"), nullptr,
-                                     QFileDialog::DontUseNativeDialog);
-    std::string error;
-    if (path.isEmpty() || writeCsvFile(store, path.toStdString(), error)) {
-        return {};
-    }
-    return "Det gick inte att skriva " + QDir::toNativeSeparators(path).toStdString() + ": " +
-           error;
+    auto* dialog = new QFileDialog(this, QStringLiteral("Exportera resultat"),
+                                   QDir::home().filePath(QStringLiteral("melvanda-resultat.csv")),
+                                   QStringLiteral("CSV-filer (*.csv);;Alla filer (*)"));
+    dialog->setObjectName(QStringLiteral("exportDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(
+        dialog, &QDialog::finished, dialog, [dialog, &store, done = std::move(done)](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            if (result != QDialog::Accepted || chosen.isEmpty()) {
+                done({});
+                return;
+            }
+            // Written whole or not at all: a file half written looks like a short export.
+            QSaveFile file(chosen.first());
+            errno = 0;
+            if (file.open(QIODevice::WriteOnly)) {
+                writeCsv(store, [&file](std::string_view piece) {
+                    file.write(piece.data(), static_cast<qint64>(piece.size()));
+                });
+                if (file.commit()) {
+                    done({});
+                    return;
+                }
+            }
+            // The system's reason, in the program's language, rather than the toolkit's.
+            const int error = errno;
+            done("Det gick inte att skriva " +
+                 QDir::toNativeSeparators(chosen.first()).toStdString() + ": " +
+                 (error != 0 ? systemErrorText(error) : std::string("allt kunde inte skrivas")));
+        });
+    whenDestroyedFromOutside(dialog, [dialog] { dialog->reject(); });
+    dialog->show();
 }
 
 void frmMain::showMenuCheck(std::string_view item, bool checked) {

@@ -29,7 +29,6 @@ namespace melvanda {
 class Canvas;
 class Clock;
 class ZoomView;
-class EventPump;
 class MessageBoxService;
 class PictureLoader;
 class ProgressRecorder;
@@ -44,7 +43,6 @@ struct Services {
     RandomSource* random = nullptr;
     MessageBoxService* messages = nullptr;
     PictureLoader* pictures = nullptr;
-    EventPump* pump = nullptr;
 };
 
 class frmMain : public QMainWindow, private FormSkin {
@@ -53,41 +51,13 @@ class frmMain : public QMainWindow, private FormSkin {
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // The window's behaviour: what the user and the devices do goes to its handle(), as the
+    // widgets here hand it what happens to them.
+    Form& form() { return *form_; }
     // Sounds from now on come from `sound`, which must outlive the window (null: silence).
     void setSoundPlayer(SoundPlayer* sound);
     // Answers from now on are kept by `recorder`, which must outlive its use (null: none are).
     void setRecorder(ProgressRecorder* recorder) { form_->setRecorder(recorder); }
-
-    // Handlers, named after the control and the event that raise them.
-    void Command1_Click() { form_->Command1_Click(); }
-    void cboTonart_Click() { form_->cboTonart_Click(); }
-    void Option1_Click(int index) { form_->Option1_Click(index); }
-    void optVisa_Click(int index) { form_->optVisa_Click(index); }
-    void Picture2_MouseDown(int button, int shift, float x, float y) {
-        form_->Picture2_MouseDown(button, shift, x, y);
-    }
-    // A key of a MIDI keyboard went down, by its MIDI note number (see Form).
-    void Picture2_MidiNoteOn(int note) { form_->Picture2_MidiNoteOn(note); }
-    // A note heard through the microphone (see Form).
-    void Picture2_HeardNote(int note) { form_->Picture2_HeardNote(note); }
-    // "Lyssna i mikrofonen" opens and closes `microphone` on `device` (see Form).
-    void setMicrophone(Microphone* microphone, std::string device) {
-        form_->setMicrophone(microphone, std::move(device));
-    }
-    // The microphone stopped by itself; the front end has said why.
-    void listeningFailed() { form_->listeningFailed(); }
-    // The MIDI keyboards now connected, named in the answer panel's tooltip and accessible
-    // description.
-    void setMidiKeyboards(const std::vector<std::string>& names) { form_->setMidiKeyboards(names); }
-    void mnuStatistik_Click() { form_->mnuStatistik_Click(); }
-    void mnuExportera_Click() { form_->mnuExportera_Click(); }
-    void mnuRadera_Click() { form_->mnuRadera_Click(); }
-    void mnuLyssna_Click() { form_->mnuLyssna_Click(); }
-    void mnuAllaOktaver_Click() { form_->mnuAllaOktaver_Click(); }
-    void mnuSvåraToner_Click() { form_->mnuSvåraToner_Click(); }
-    void mnuAvsluta_Click() { form_->mnuAvsluta_Click(); }
-    void mnuInformation_Click() { form_->mnuInformation_Click(); }
-    void mnuOm_Click() { form_->mnuOm_Click(); }
 
     // The exercise and the window's drawings, for tests and benchmarks to read.
     const ExerciseState& state() const { return form_->state(); }
@@ -123,29 +93,19 @@ class frmMain : public QMainWindow, private FormSkin {
     QLabel* Label2;
     QLabel* Label1;
     QLabel* Label5;
-    QMenu* mnuArkiv;
-    QAction* mnuStatistik;
-    QAction* mnuExportera;
-    QAction* mnuRadera;
-    QAction* mnuSep1;
-    QAction* mnuAvsluta;
-    QMenu* mnuInställningar;
-    QAction* mnuLyssna;
-    QAction* mnuAllaOktaver;
-    QAction* mnuSep2;
-    QAction* mnuSvåraToner;
-    QMenu* mnuHjälp;
-    QAction* mnuInformation;
-    QAction* mnuSep0;
-    QAction* mnuOm;
+    // The menus and their entries, by their names in the layout table.
+    QMenu* menu(std::string_view name) const;
+    QAction* menuItem(std::string_view name) const;
 
   protected:
     bool event(QEvent* event) override;
+    // The window's close button ends the program as "Avsluta" does, telling first what could not
+    // be kept.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void fitToScreen();
     void createControls();
-    void createActions();
     void createMenus();
 
     // The skin's side.
@@ -160,8 +120,10 @@ class frmMain : public QMainWindow, private FormSkin {
     void noteCountRefused() override;
     void describePanel(std::string_view text) override;
     void close() override;
-    void showStatistics(const ProgressStore& store, int range, std::string_view keyText) override;
-    std::string exportResults(const ProgressStore& store) override;
+    void showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+                        Closed closed) override;
+    void exportResults(const ProgressStore& store,
+                       std::function<void(std::string failure)> done) override;
     void showMenuCheck(std::string_view item, bool checked) override;
 
     struct OwnedServices;

@@ -19,8 +19,11 @@
 #include "qt/fonts.h"
 #include "qt/microphone_listener.h"
 #include "qt/midi_listener.h"
+#include "qt/toolkit_texts.h"
+#include "sound/background_sound.h"
 #include "sound/piano_sound.h"
 #include "storage/sqlite_store.h"
+#include "texts/microphone.h"
 
 namespace {
 
@@ -85,33 +88,46 @@ int main(int argc, char** argv) {
     fontConfiguration.wait();
     QApplication::setApplicationName(QStringLiteral("melvanda"));
     QApplication::setDesktopFileName(QStringLiteral("melvanda"));
+    melvanda::installSwedishToolkitTexts(app);
 
     melvanda::frmMain window;
     // The sound service opens the device and renders every key in the background, the store of
     // the pupil's answers opens its file, and the MIDI service looks for keyboards on a thread of
     // its own; all start once the first frame is on screen, so that none of that delays it.
-    std::unique_ptr<melvanda::PianoSound> sound;
+    melvanda::Form& form = window.form();
+    std::unique_ptr<melvanda::PianoSound> piano;
+    std::unique_ptr<melvanda::BackgroundSound> sound;
     std::unique_ptr<melvanda::SqliteStore> progress;
     std::unique_ptr<melvanda::ProgressRecorder> recorder;
     melvanda::QtMidiListener midiListener(
-        &window, [&window](int note) { window.Picture2_MidiNoteOn(note); },
-        [&window](const std::vector<std::string>& names) { window.setMidiKeyboards(names); });
+        &window, [&form](int note) { form.handle(melvanda::Event::midiKey(note)); },
+        [&form](const std::vector<std::string>& names) { form.setMidiKeyboards(names); });
     std::unique_ptr<melvanda::MidiInput> midiInput;
     // Notes heard through the microphone answer as keys do. The capture thread runs only while
     // "Lyssna i mikrofonen" is ticked.
     melvanda::QtMicrophoneListener microphoneListener(
-        &window, [&window](int note) { window.Picture2_HeardNote(note); },
-        [&window](const std::string& message) {
+        &window, [&form](int note) { form.handle(melvanda::Event::heardNote(note)); },
+        [&form](melvanda::MicrophoneTrouble trouble, const std::string& message) {
             std::fprintf(stderr, "melvanda: %s\n", message.c_str());
-            window.listeningFailed();
+            form.handle(melvanda::Event::microphoneStopped(
+                std::string(melvanda::microphoneTroubleText(trouble))));
         });
     melvanda::AlsaMicrophone microphone(microphoneListener);
-    window.setMicrophone(&microphone, listen.value_or("default"));
+    form.setMicrophone(&microphone, listen.value_or("default"));
     melvanda::afterFirstFrame(&window, [&] {
-        sound = std::make_unique<melvanda::PianoSound>();
+        // The device plays one sound at a time and returns when it is done: on a thread of its
+        // own, so that the window goes on while a key sounds.
+        piano = std::make_unique<melvanda::PianoSound>();
+        sound = std::make_unique<melvanda::BackgroundSound>(
+            [&piano = *piano](const std::string& name, const std::function<void()>& starting) {
+                piano.playStarting(name, starting);
+            },
+            [&window](std::function<void()> ended) {
+                QMetaObject::invokeMethod(&window, std::move(ended), Qt::QueuedConnection);
+            });
         window.setSoundPlayer(sound.get());
         if (listen) {
-            window.mnuLyssna_Click();
+            form.listenFromStart();
         }
         // Every answer is kept for the pupil's progress; the file is opened, read and written
         // by a thread of the store's own, so the window never waits for the disk.
@@ -129,7 +145,8 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     midiInput.reset();
     window.setSoundPlayer(nullptr);
-    window.setMicrophone(nullptr, {});
+    sound.reset();
+    form.setMicrophone(nullptr, {});
     window.setRecorder(nullptr);
     return status;
 }

@@ -22,6 +22,18 @@ ClickedKey expectedKey(const NoteState& expected, Clef clef) {
     }
 }
 
+ClickedKey keyOfPlayedNote(int midiNote, const NoteState& expected, Clef clef, bool anyOctave) {
+    if (anyOctave) {
+        const int fromC = ((midiNote - LowestMidiKey) % 12 + 12) % 12;
+        for (int key = LowestMidiKey + fromC; key <= HighestMidiKey; key += 12) {
+            if (isRightAnswer(keyOfMidiNote(key), expected, clef)) {
+                return keyOfMidiNote(key);
+            }
+        }
+    }
+    return keyOfMidiNote(midiNote);
+}
+
 bool isRightAnswer(const ClickedKey& clicked, const NoteState& expected, Clef clef) {
     const int offset = rangeOffset(clef);
     switch (expected.NoteAccidental) {

@@ -28,6 +28,12 @@ inline constexpr int whiteKeyNumberOf(int position, Clef clef) {
 // it, a flat by the black key left of it. There is no other enharmonic allowance.
 bool isRightAnswer(const ClickedKey& clicked, const NoteState& expected, Clef clef);
 
+// The key a MIDI key or a note heard through the microphone answers with: the panel's key of
+// that pitch; with `anyOctave` ("Godta alla oktaver"), the key of that name in whichever octave
+// answers `expected`, where one does. A voice or a guitar sounds in another octave than the one
+// written, and a child's voice may not reach it at all.
+ClickedKey keyOfPlayedNote(int midiNote, const NoteState& expected, Clef clef, bool anyOctave);
+
 // The key that answers `expected` (for a sharp or flat, whiteKey is the black key's left
 // neighbour too).
 ClickedKey expectedKey(const NoteState& expected, Clef clef);

@@ -3,16 +3,15 @@
 #include <limits>
 #include <vector>
 
-#include "texts/about.h"
 #include "exercise/answer.h"
+#include "exercise/answer_log.h"
 #include "exercise/note_count.h"
-#include "progress/recorder.h"
 #include "services/clock.h"
-#include "services/event_pump.h"
 #include "services/message_box.h"
 #include "services/pictures.h"
 #include "services/random.h"
 #include "staff/staff.h"
+#include "texts/about.h"
 
 namespace melvanda {
 
@@ -21,6 +20,9 @@ namespace {
 // The feedback label's font size while an exercise runs, and after it has ended.
 constexpr double FeedbackPoints = 18;
 constexpr double FinishedPoints = 12;
+
+// What comes after a step that is the last of its answer.
+void nothing() {}
 
 void countUp(int& counter) {
     if (counter < std::numeric_limits<int>::max()) {
@@ -93,12 +95,7 @@ ExerciseSession::ExerciseSession(Surface& window, Staff& staff, ExercisePorts po
       ports_(ports),
       view_(view),
       decimalSeparator_(std::move(decimalSeparator)),
-      sound_(&ports.sound),
       names_(makeKeySoundNames()) {}
-
-void ExerciseSession::setSound(SoundPlayer* sound) {
-    sound_ = sound ? sound : &silence_;
-}
 
 void ExerciseSession::start(std::string_view noteCountText) {
     // Refused before anything changes, so that a running exercise and what the user typed are
@@ -106,8 +103,7 @@ void ExerciseSession::start(std::string_view noteCountText) {
     const std::optional<std::int16_t> count = noteCountFromText(noteCountText);
     if (!count) {
         ports_.messages.show(ProgramTitle, refusedNoteCountText(noteCountText),
-                             MessageBoxService::Icon::None);
-        view_.noteCountRefused();
+                             MessageBoxService::Icon::None, [this] { view_.noteCountRefused(); });
         return;
     }
     ports_.random.reseed();
@@ -156,46 +152,52 @@ void ExerciseSession::rangePicked(int index) {
 
 void ExerciseSession::drawNextNote() {
     const ExerciseSettings settings = view_.settings();
-    ProgressRecorder* recorder = ports_.recorder;
-    const NoteWeights* weights =
-        recorder ? recorder->weightsFor(settings.range, settings.keyText) : nullptr;
+    AnswerLog* log = ports_.log;
+    const NoteWeights* weights = log ? log->weightsFor(settings.range, settings.keyText) : nullptr;
     const NoteChoice choice = Rita_Not(staff_, ports_.random, state_.Note, settings.keyText,
                                        state_.RangeSize, clefOfRange(settings.range), weights);
-    if (recorder) {
-        recorder->noteShown(choice);
+    if (log) {
+        log->noteShown(choice);
     }
 }
 
-void ExerciseSession::playSound(const ClickedKey& clicked) {
-    if (!view_.settings().sound) {
+void ExerciseSession::playSound(const ClickedKey& clicked, Then then) {
+    const int entry = soundEntryOf(clicked);
+    if (!view_.settings().sound || entry < 0 || entry >= SoundNameEntries) {
+        then();
         return;
     }
-    const int entry = soundEntryOf(clicked);
-    if (entry >= 0 && entry < SoundNameEntries) {
-        sound_->play(names_[static_cast<std::size_t>(entry)]);
+    ports_.sound.play(names_[static_cast<std::size_t>(entry)], std::move(then));
+}
+
+void ExerciseSession::answerPlayed(int midiNote, AnswerSource source, bool anyOctave) {
+    if (state_.ExerciseRunning == 0) {
+        if (isPanelMidiKey(midiNote)) {
+            answer(keyOfMidiNote(midiNote), source);
+        }
+        return;
     }
-    ports_.pump.pump();
+    const Clef clef = clefOfRange(view_.settings().range);
+    answer(keyOfPlayedNote(midiNote, state_.Note, clef, anyOctave), source);
 }
 
 void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
-    EventPump& pump = ports_.pump;
     if (state_.ExerciseRunning == 0) {
-        playSound(clicked);
-        pump.releaseHeldInput();
+        playSound(clicked, nothing);
         return;
     }
     const bool right = isRightAnswer(clicked, state_.Note, clefOfRange(view_.settings().range));
-    if (ports_.recorder) {
+    if (ports_.log) {
         const ExerciseSettings settings = view_.settings();
-        ports_.recorder->answered(settings.range, settings.keyText, clicked, right, source);
+        ports_.log->answered(settings.range, settings.keyText, clicked, right, source);
     }
     if (!right) {
         // The wrong key is heard before the verdict shows; the note stays.
-        playSound(clicked);
-        countUp(state_.WrongCount);
-        view_.showFeedback({colour::lightRed, colour::lightRed, "FEL", {}});
-        view_.showWrongCount(std::to_string(state_.WrongCount));
-        pump.releaseHeldInput();
+        playSound(clicked, [this] {
+            countUp(state_.WrongCount);
+            view_.showFeedback({colour::lightRed, colour::lightRed, "FEL", {}});
+            view_.showWrongCount(std::to_string(state_.WrongCount));
+        });
         return;
     }
     view_.showFeedback({colour::lightGreen, colour::lightGreen, "RÄTT", {}});
@@ -203,29 +205,24 @@ void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
     view_.showRightCount(std::to_string(state_.CorrectCount));
     if (state_.CorrectCount == state_.NoteCount) {
         finish();
-        pump.releaseHeldInput();
         return;
     }
     // The right key is heard once the next note is on the staff.
-    pump.pump();
     drawNextNote();
-    pump.pump();
-    playSound(clicked);
-    pump.releaseHeldInput();
+    playSound(clicked, nothing);
 }
 
 void ExerciseSession::finish() {
     state_.ExerciseRunning = 0;
     view_.showFeedback({.background = colour::white, .points = FinishedPoints});
-    ports_.pump.pump();
     view_.showFeedback({.caption = "Övningen klar"});
     const double seconds =
         elapsedSeconds(state_.StartTime, static_cast<float>(ports_.clock.secondsSinceMidnight()));
-    if (ports_.recorder) {
-        ports_.recorder->finished(state_.NoteCount, state_.WrongCount, seconds);
+    if (ports_.log) {
+        ports_.log->finished(state_.NoteCount, state_.WrongCount, seconds);
     }
     ports_.messages.show("Resultat:", resultText(state_.WrongCount, seconds, decimalSeparator_()),
-                         MessageBoxService::Icon::None);
+                         MessageBoxService::Icon::None, nothing);
 }
 
 }  // namespace melvanda

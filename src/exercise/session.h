@@ -4,6 +4,10 @@
 // the window's mouse, a MIDI keyboard, a browser page. The session owns the exercise's state and
 // carries out its steps in their order; the front end shows what the session tells it to and
 // reports the live state of its controls whenever a rule reads them.
+//
+// A step that waits (a key's sound, a box) is started and the steps after it go on when it
+// reports back: no call waits inside itself. The window that owns the session knows when the
+// last of them has finished (see window/form.h).
 
 #include <array>
 #include <cstdint>
@@ -21,11 +25,10 @@
 
 namespace melvanda {
 
+class AnswerLog;
 class Clock;
-class EventPump;
 class MessageBoxService;
 class PictureLoader;
-class ProgressRecorder;
 class RandomSource;
 class Staff;
 
@@ -33,9 +36,17 @@ class Staff;
 // it each time a rule needs a setting, so a change shows at the next point that reads it.
 struct ExerciseSettings {
     std::string keyText{KeyEntries[0]};  // the key list's text, typed or picked
-    int range = 2;                       // the selected clef-and-range button, 0..3
-    bool sound = true;                   // "Ljud"
+    // The clef-and-range button whose handler ran last, 0..3: the one the staff is drawn for,
+    // even while a click on another waits its turn.
+    int range = 2;
+    bool sound = true;  // "Ljud"
 };
+
+// The clef-and-range buttons' captions by index: the window shows them, and the kept answers
+// and the statistics name a range by them.
+inline constexpr std::array<std::string_view, 4> RangeCaptions{
+    "Diskant, Litet omfång (E - F)", "Bas, Litet omfång (G - A)", "Diskant, Stort omfång (A - C)",
+    "Bas, Stort omfång (C - E)"};
 
 // Buttons 0 and 2 are the treble ranges, 0 and 1 the small ones.
 inline constexpr Clef clefOfRange(int range) {
@@ -72,13 +83,12 @@ class ExerciseView {
 struct ExercisePorts {
     RandomSource& random;
     Clock& clock;
-    SoundPlayer& sound;  // may be swapped later, see setSound()
-    EventPump& pump;
+    SoundPlayer& sound;
     MessageBoxService& messages;
     PictureLoader& pictures;
-    // Keeps every note shown and answer judged, and gives the weights of hard notes; none keeps
-    // nothing.
-    ProgressRecorder* recorder = nullptr;
+    // Told every note shown and answer judged, and asked for the weights of hard notes; none is
+    // told nothing.
+    AnswerLog* log = nullptr;
 };
 
 // The exercise variables, under the names the window has always given them.
@@ -106,10 +116,8 @@ class ExerciseSession {
     const ExerciseState& state() const { return state_; }
     // The sound name of each answer key, by entry (see makeKeySoundNames).
     const std::array<std::string, SoundNameEntries>& KeySoundNames() const { return names_; }
-    // Sounds from now on go to `sound` (null: silence); it must outlive its use.
-    void setSound(SoundPlayer* sound);
-    // Notes and answers from now on are kept by `recorder` (null: none are).
-    void setRecorder(ProgressRecorder* recorder) { ports_.recorder = recorder; }
+    // Notes and answers from now on go to `log` (null: nowhere).
+    void setLog(AnswerLog* log) { ports_.log = log; }
 
     // "Starta ny övning": a new exercise with the note count read from `noteCountText`. A count
     // that does not fit 16 bits is refused in a message box before anything changes, so a
@@ -125,11 +133,17 @@ class ExerciseSession {
     // Outside an exercise it only sounds; during one it is judged, counted and sounded, and a
     // right answer brings the next note or the result.
     void answer(const ClickedKey& clicked, AnswerSource source = AnswerSource::Mouse);
+    // A key of a MIDI keyboard or a note heard through the microphone, by its MIDI note number:
+    // it answers as the key keyOfPlayedNote gives. Outside an exercise a note the panel has no
+    // key for does nothing, having no sound to play.
+    void answerPlayed(int midiNote, AnswerSource source, bool anyOctave);
 
   private:
+    using Then = std::function<void()>;
     void stop();
     void drawNextNote();
-    void playSound(const ClickedKey& clicked);
+    // Plays the key's sound where "Ljud" is ticked, then goes on with `then`.
+    void playSound(const ClickedKey& clicked, Then then);
     void finish();
 
     Surface& window_;
@@ -137,8 +151,6 @@ class ExerciseSession {
     ExercisePorts ports_;
     ExerciseView& view_;
     std::function<std::string()> decimalSeparator_;
-    SilentSound silence_;
-    SoundPlayer* sound_;
     std::array<std::string, SoundNameEntries> names_;
     ExerciseState state_;
 };

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -85,7 +86,7 @@ struct AlsaMicrophone::Capture {
     void run();
     bool capture(snd_pcm_t* pcm, std::string& error);
     void deliver(const std::vector<HeardNote>& heard);
-    void fail(const std::string& message);
+    void fail(MicrophoneTrouble trouble, const std::string& message);
 };
 
 void AlsaMicrophone::Capture::deliver(const std::vector<HeardNote>& heard) {
@@ -99,11 +100,11 @@ void AlsaMicrophone::Capture::deliver(const std::vector<HeardNote>& heard) {
     }
 }
 
-void AlsaMicrophone::Capture::fail(const std::string& message) {
+void AlsaMicrophone::Capture::fail(MicrophoneTrouble trouble, const std::string& message) {
     std::lock_guard lock(delivering);
     if (!closed) {
         closed = true;
-        listener->listeningFailed(message);
+        listener->listeningFailed(trouble, message);
     }
 }
 
@@ -114,17 +115,23 @@ void AlsaMicrophone::Capture::run() {
     // Non-blocking: a device that another program holds fails at once instead of waiting.
     int err = snd_pcm_open(&closer.pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     std::string error;
+    // A device that is not there is missing; one that opens and gives nothing has ended.
+    MicrophoneTrouble trouble = MicrophoneTrouble::Unreadable;
     if (err < 0) {
         closer.pcm = nullptr;
         error = "cannot open " + quoted + " (" + snd_strerror(err) + ")";
+        if (err == -ENOENT || err == -ENODEV || err == -ENXIO) {
+            trouble = MicrophoneTrouble::Missing;
+        }
     } else if ((err = setUpCapture(closer.pcm, options.rate, options.periodFrames)) < 0) {
         error = "cannot set up " + quoted + " for 16-bit mono capture at " +
                 std::to_string(options.rate) + " Hz (" + snd_strerror(err) + ")";
     } else if (!capture(closer.pcm, error)) {
         error = quoted + " " + error;
+        trouble = MicrophoneTrouble::Ended;
     }
     if (!error.empty() && !stopping) {
-        fail(error);
+        fail(trouble, error);
     }
     std::lock_guard lock(mutex);
     finished = true;

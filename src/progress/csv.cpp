@@ -10,16 +10,25 @@ namespace melvanda {
 
 namespace {
 
-// A field with a comma, a quote or a line break is quoted, its quotes doubled.
-void addField(std::string& row, std::string_view field) {
+// Semicolons part the cells: a spreadsheet set to Swedish, where the comma is the decimal sign,
+// takes them as the list separator and opens the file as columns.
+constexpr char Separator = ';';
+
+// A cell with the separator, a quote or a line break is quoted, its quotes doubled. A text that
+// a spreadsheet would take for a formula (a key typed as "=1+2", "@SUM(...)" or "+46 70 123")
+// is shown as the text it is: a quote mark before it, inside the quotes, as spreadsheets read
+// it.
+void addText(std::string& row, std::string_view field) {
     if (!row.empty()) {
-        row += ',';
+        row += Separator;
     }
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool formula =
+        !field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos;
+    if (!formula && field.find_first_of(";\"\r\n") == std::string_view::npos) {
         row += field;
         return;
     }
-    row += '"';
+    row += formula ? "\"'" : "\"";
     for (const char c : field) {
         row += c;
         if (c == '"') {
@@ -27,6 +36,14 @@ void addField(std::string& row, std::string_view field) {
         }
     }
     row += '"';
+}
+
+// A number the program wrote (a staff position may be negative): never a formula.
+void addNumber(std::string& row, long long number) {
+    if (!row.empty()) {
+        row += Separator;
+    }
+    row += std::to_string(number);
 }
 
 std::string_view signName(DrawnSign sign) {
@@ -64,28 +81,32 @@ std::string isoTime(std::int64_t utcMs) {
 }
 
 std::string csvHeader() {
-    return "tid,klav och omfång,tonart,notposition,förtecken,ton,midi-ton,svarad tangent,rätt,"
-           "svarstid (ms),svarssätt\r\n";
+    return "tid;klav och omfång;tonart;notposition;förtecken;ton;midi-ton;svarad tangent;rätt;"
+           "svarstid (ms);svarssätt\r\n";
 }
 
 std::string csvRow(const AnswerRecord& a) {
     std::string row;
-    addField(row, isoTime(a.whenMs));
-    addField(row, rangeName(a.range));
-    addField(row, a.key.shownText());
-    addField(row, std::to_string(a.position));
-    addField(row, signName(a.sign));
-    addField(row, panelNameOf(a.note()));
-    addField(row, std::to_string(a.midi));
-    addField(row, soundNameOfEntry(a.answered));
-    addField(row, a.right ? "ja" : "nej");
-    addField(row, std::to_string(a.timeMs));
-    addField(row, sourceName(a.source));
+    addText(row, isoTime(a.whenMs));
+    addText(row, rangeName(a.range));
+    addText(row, a.key.shownText());
+    addNumber(row, a.position);
+    addText(row, signName(a.sign));
+    addText(row, panelNameOf(a.note()));
+    addNumber(row, a.midi);
+    // No key pressed is an empty cell.
+    addText(row, a.answered < 0 ? "" : soundNameOfEntry(a.answered));
+    addText(row, a.right ? "ja" : "nej");
+    addNumber(row, a.timeMs);
+    addText(row, sourceName(a.source));
     row += "\r\n";
     return row;
 }
 
 void writeCsv(const ProgressStore& store, const std::function<void(std::string_view)>& write) {
+    // The byte-order mark tells a spreadsheet the file is UTF-8, so that å, ä and ö come out
+    // whole.
+    write(ByteOrderMark);
     write(csvHeader());
     std::string chunk;
     store.forEachAnswer(Beginning, [&](const AnswerRecord& a) {

@@ -1,15 +1,14 @@
 #pragma once
 
-// What an exercise hands to the kept answers, in the few calls a front end or the window's core
-// makes: a note was shown, an answer was judged, an exercise ended; and the weights of "Öva mest
-// på svåra toner" for the next note.
+// The exercise's answer log kept for the pupil's progress: each note shown, answer judged and
+// exercise ended goes to the store, and "Öva mest på svåra toner" weighs the next note by what
+// the store holds.
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
-#include "exercise/answer_source.h"
-#include "exercise/note_selection.h"
+#include "exercise/answer_log.h"
 
 namespace melvanda {
 
@@ -19,7 +18,7 @@ struct ClickedKey;
 // Milliseconds of a clock that only goes forward, for the time an answer took.
 std::int64_t steadyNowMs();
 
-class ProgressRecorder {
+class ProgressRecorder final : public AnswerLog {
   public:
     using MsClock = std::function<std::int64_t()>;
     // `store` must outlive the recorder; the clocks are for tests.
@@ -32,17 +31,13 @@ class ProgressRecorder {
     // "Öva mest på svåra toner": off at start.
     void setHardNotes(bool on) { hardNotes_ = on; }
     bool hardNotes() const { return hardNotes_; }
-    // The weights to draw the next note with (pass to Rita_Not), or null while practice of hard
-    // notes is off, which draws exactly as without them. Valid until the next call.
-    const NoteWeights* weightsFor(int range, std::string_view keyText);
-
-    // A note appeared on the staff: the answers to it are timed from now.
-    void noteShown(const NoteChoice& choice);
-    // The session judged `clicked` against the note shown last.
+    // Null while practice of hard notes is off, which draws exactly as without weights.
+    const NoteWeights* weightsFor(int range, std::string_view keyText) override;
+    void noteShown(const NoteChoice& choice) override;
+    // An answer outside an exercise only sounds, and is not kept.
     void answered(int range, std::string_view keyText, const ClickedKey& clicked, bool right,
-                  AnswerSource source);
-    // The exercise ended with its result.
-    void finished(int notes, int wrong, double seconds);
+                  AnswerSource source) override;
+    void finished(int notes, int wrong, double seconds) override;
 
   private:
     static MsClock nowUtcMsClock();

@@ -37,10 +37,7 @@ const std::array<std::string, SoundNameEntries>& soundNames() {
 }  // namespace
 
 std::string_view rangeName(int range) {
-    static constexpr std::array<std::string_view, 4> names{
-        "Diskant, Litet omfång (E - F)", "Bas, Litet omfång (G - A)",
-        "Diskant, Stort omfång (A - C)", "Bas, Stort omfång (C - E)"};
-    return range >= 0 && range < 4 ? names[static_cast<std::size_t>(range)] : "?";
+    return range >= 0 && range < 4 ? RangeCaptions[static_cast<std::size_t>(range)] : "?";
 }
 
 std::string_view KeySetting::shownText() const {
@@ -120,7 +117,7 @@ std::string_view soundNameOfEntry(int entry) {
     return soundNames()[static_cast<std::size_t>(entry)];
 }
 
-std::string panelNameOf(const StaffNote& note) {
+std::string spelledNameOf(const StaffNote& note) {
     const char letter = letterOfPosition(note.position, note.clef);
     const int w = whiteKeyNumberOf(note.position, note.clef) - 1;
     const int octave = w >= 0 ? w / 7 : -1;
@@ -133,7 +130,11 @@ std::string panelNameOf(const StaffNote& note) {
                   : letter == 'A' ? "Ass"
                                   : spelled + "ess";
     }
-    spelled += std::to_string(octave);
+    return spelled + std::to_string(octave);
+}
+
+std::string panelNameOf(const StaffNote& note) {
+    const std::string spelled = spelledNameOf(note);
     const std::string_view panel = soundNameOfEntry(soundEntryOfNote(note));
     if (panel == "-") {
         return spelled;

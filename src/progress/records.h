@@ -83,6 +83,8 @@ AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view k
 int midiOf(const StaffNote& note);
 // The entry of the key sound names of the key that answers `note`, or -1 off the keyboard.
 int soundEntryOfNote(const StaffNote& note);
+// The note's name as it is written on the staff, in its key: "Ass1", "Eiss3", "B1".
+std::string spelledNameOf(const StaffNote& note);
 // The note's name as the answer panel names its key ("Fiss2"), with its own spelling after it
 // where that differs ("Aiss1 (noterad B1)").
 std::string panelNameOf(const StaffNote& note);

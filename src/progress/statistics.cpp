@@ -1,6 +1,7 @@
 #include "progress/statistics.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -113,13 +114,39 @@ int medianOf(std::vector<std::int32_t>& times) {
     return static_cast<int>((std::int64_t{lower} + upper) / 2);
 }
 
+bool sameKey(std::string_view keyText, std::string_view otherKeyText) {
+    const Key a = keyFromText(keyText);
+    const Key b = keyFromText(otherKeyText);
+    return a.kind == b.kind && a.signs == b.signs;
+}
+
 Statistics summarise(const ProgressStore& store, Period period, std::int64_t nowMs,
                      int utcOffsetMinutes, int range) {
+    return summarise(store, period, nowMs, utcOffsetMinutes, StatisticsChoice{range, {}, true});
+}
+
+Statistics summarise(const ProgressStore& store, Period period, std::int64_t nowMs,
+                     int utcOffsetMinutes, const StatisticsChoice& choice) {
     Statistics stats;
     stats.period = period;
-    stats.range = range;
-    const Clef clef = clefOfRange(range);
+    stats.range = choice.range;
+    stats.allKeys = choice.allKeys;
+    stats.onlyThisRun = !store.historyLoaded();
+    const Clef clef = clefOfRange(choice.range);
     const std::int64_t since = periodStartMs(period, nowMs, utcOffsetMinutes);
+    // An exercise is of the setting of its last answer: the result comes right after it.
+    std::vector<ExerciseRecord> exercises = store.exercises(since);
+    std::stable_sort(
+        exercises.begin(), exercises.end(),
+        [](const ExerciseRecord& a, const ExerciseRecord& b) { return a.whenMs < b.whenMs; });
+    std::size_t nextExercise = 0;
+    bool lastChosen = false;
+    auto countExercisesBefore = [&](std::int64_t when) {
+        for (; nextExercise < exercises.size() && exercises[nextExercise].whenMs < when;
+             ++nextExercise) {
+            stats.exercises += lastChosen ? 1 : 0;
+        }
+    };
 
     std::vector<std::int32_t> all;
     std::vector<Group> notes(NoteSlots);
@@ -141,24 +168,13 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
     int lastRange = -1;
     KeySetting lastKey;
     std::size_t lastGroup = 0;
+    bool lastKeyChosen = false;
 
     store.forEachAnswer(since, [&](const AnswerRecord& a) {
-        all.push_back(a.timeMs);
-        stats.misses += a.right ? 0 : 1;
-        const std::int64_t d = localDay(a.whenMs, utcOffsetMinutes);
-        if (d != dayNumber) {
-            closeDay();
-            dayNumber = d;
-        }
-        day.add(a);
-        if (clefOfRange(a.range) == clef && validNote(a)) {
-            notes[static_cast<std::size_t>(slotOf(a.position, a.alteration))].add(a);
-            if (a.midi >= 0) {
-                keys[static_cast<std::size_t>(a.midi)].add(a);
-            }
-        }
-        // Answers come in runs of one setting: the group of the last is tried first.
+        countExercisesBefore(a.whenMs);
+        // Answers come in runs of one setting: the last one's is looked up once.
         if (lastRange != a.range || !(lastKey == a.key)) {
+            lastKeyChosen = choice.allKeys || sameKey(a.key.shownText(), choice.keyText);
             std::size_t* found = nullptr;
             std::size_t next = settingGroups.size();
             if (a.key.entry == KeySetting::typed) {
@@ -178,12 +194,30 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
         ++g.answers;
         g.misses += a.right ? 0 : 1;
         g.times.push_back(a.timeMs);
+        lastChosen = a.range == choice.range && lastKeyChosen;
+        if (!lastChosen) {
+            return;
+        }
+        all.push_back(a.timeMs);
+        stats.misses += a.right ? 0 : 1;
+        const std::int64_t d = localDay(a.whenMs, utcOffsetMinutes);
+        if (d != dayNumber) {
+            closeDay();
+            dayNumber = d;
+        }
+        day.add(a);
+        if (validNote(a)) {
+            notes[static_cast<std::size_t>(slotOf(a.position, a.alteration))].add(a);
+            if (a.midi >= 0) {
+                keys[static_cast<std::size_t>(a.midi)].add(a);
+            }
+        }
     });
     closeDay();
+    countExercisesBefore(std::numeric_limits<std::int64_t>::max());
 
     stats.answers = static_cast<int>(all.size());
     stats.medianMs = medianOf(all);
-    stats.exercises = static_cast<int>(store.exercises(since).size());
     stats.lastDay = localDay(nowMs, utcOffsetMinutes);
     stats.firstDay = since == Beginning ? (stats.days.empty() ? stats.lastDay : stats.days[0].day)
                                         : localDay(since, utcOffsetMinutes);

@@ -1,10 +1,12 @@
 #pragma once
 
 // The pupil's progress summed up from the kept answers, the same for every front end: per note,
-// per key of the keyboard, per day and per setting, over a period counted in local days.
+// per key of the keyboard, per day and per setting, over a period counted in local days, of the
+// clef, range and key the statistics window shows.
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +68,25 @@ struct DayStats {
     int medianMs = 0;
 };
 
+// What the statistics window shows: the answers of one clef and range, in the key chosen in the
+// main window or in any key.
+struct StatisticsChoice {
+    int range = 0;
+    std::string keyText;   // the main window's key text
+    bool allKeys = false;  // "alla tonarter"
+};
+// The captions of the statistics window's choices in every front end: of the period, and of
+// every key beside it.
+// The statistics window's title and close button, and the caption of its choice of period.
+inline constexpr std::string_view StatisticsTitle = "Statistik";
+inline constexpr std::string_view StatisticsCloseCaption = "Stäng";
+inline constexpr std::string_view PeriodChoiceCaption = "Visa:";
+inline constexpr std::string_view AllKeysCaption = "alla tonarter";
+
+// Whether two key texts are one key: the same signature, or both random accidentals. A key typed
+// as "G-dur" is the list's G major.
+bool sameKey(std::string_view keyText, std::string_view otherKeyText);
+
 struct SettingStats {
     int range = 0;
     KeySetting key;
@@ -74,23 +95,29 @@ struct SettingStats {
     int medianMs = 0;
 };
 
+// Everything but `settings` counts the answers of the choice only.
 struct Statistics {
     Period period = Period::All;
-    int range = 0;                           // the clef and range the notes and keys are of
+    int range = 0;             // the clef and range the answers are of
+    bool allKeys = false;      // of every key, or of the key of the text the picture is drawn with
+    bool onlyThisRun = false;  // the answers of earlier runs could not be read
     std::int64_t firstDay = 0, lastDay = 0;  // the period's local days (All: from the first answer)
     int answers = 0;
     int misses = 0;
     int medianMs = 0;
-    int exercises = 0;
-    std::vector<NoteStats> notes;        // the clef's notes with answers, low to high
-    std::vector<KeyStats> keys;          // the clef's answers by the pitch asked, low to high
+    int exercises = 0;                   // those whose last answer is of the choice
+    std::vector<NoteStats> notes;        // the notes with answers, low to high
+    std::vector<KeyStats> keys;          // the answers by the pitch asked, low to high
     std::vector<DayStats> days;          // the days with answers, in order
-    std::vector<SettingStats> settings;  // by range, then key list order, then typed text
-    std::vector<NoteStats> hardest;      // up to five of the clef's notes, hardest first
+    std::vector<SettingStats> settings;  // every setting's, by range, then key list order, then
+                                         // typed text
+    std::vector<NoteStats> hardest;      // up to five notes, hardest first
 };
 
-// Sums up the answers of `period` as it stands at `nowMs`; notes, keys and the hardest notes are
-// those of the clef of `range`.
+// Sums up the answers of `period` as it stands at `nowMs`.
+Statistics summarise(const ProgressStore& store, Period period, std::int64_t nowMs,
+                     int utcOffsetMinutes, const StatisticsChoice& choice);
+// The same for every key of the clef and range `range`.
 Statistics summarise(const ProgressStore& store, Period period, std::int64_t nowMs,
                      int utcOffsetMinutes, int range);
 

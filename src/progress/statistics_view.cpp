@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "exercise/note_selection.h"
 #include "exercise/session.h"
+#include "staff/clef_shape.h"
 #include "staff/staff.h"
 
 namespace melvanda {
@@ -28,31 +30,82 @@ constexpr std::array<std::array<Rgb, 3>, 3> palette{{
 constexpr double titlePoints = 14;
 constexpr double textPoints = 9;
 constexpr double smallPoints = 7.5;
+constexpr double Margin = 300;
 
-// Liberation Sans averages a little over half an em per character; texts are placed by this
-// estimate, there being no measuring of text through the surface.
-double textWidth(std::string_view text, double points) {
-    std::size_t characters = 0;
-    for (const char c : text) {
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+// The advance widths of Liberation Sans, the font both front ends draw the picture's texts in,
+// in thousandths of an em: the printable ASCII characters, from the space on.
+constexpr std::array<std::uint16_t, 95> AsciiWidths{
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
+// Its ascent and descent, 1.117 ems, and a little more: a front end rounds each to whole pixels.
+constexpr double LineEms = 1.2;
+
+// The width of a text in ems. Of the other characters the picture writes, Å and Ä are as wide as
+// A, Ö as O, the middle dot as a colon, and the rest (å, ä, ö, é, the en dash) as a digit.
+double ems(std::string_view text) {
+    double thousandths = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
+            thousandths += AsciiWidths[c - 32];
+            continue;
+        }
+        if ((c & 0xC0) == 0x80) {
+            continue;  // a continuation byte: its character is counted by its first byte
+        }
+        const std::string_view rest = text.substr(i);
+        thousandths += rest.starts_with("\u00c5") || rest.starts_with("\u00c4") ? 667
+                       : rest.starts_with("\u00d6")                             ? 778
+                       : rest.starts_with("\u00b7")                             ? 333
+                                                                                : 556;
     }
-    return static_cast<double>(characters) * points * 20 * 0.55;
+    return thousandths / 1000;
 }
 
-void text(Surface& s, double x, double y, std::string_view t, double points) {
-    s.setFontSize(points);
-    s.setCurrentX(x);
-    s.setCurrentY(y);
-    s.print(t);
-}
+// The picture's texts, drawn `drawn` times their size and taking `onPicture` times their size of
+// the picture's twips: on a picture shown smaller than its own size, texts shrink with it down to
+// MinTextScale, and the picture is laid out around their size.
+class Writer {
+  public:
+    Writer(Surface& s, double shownAt)
+        : s_(s),
+          drawn_(std::max(shownAt, MinTextScale)),
+          onPicture_(drawn_ / std::max(shownAt, 0.01)),
+          pixel_(TwipsPerPixel / std::max(shownAt, 0.01)) {}
 
-void rightText(Surface& s, double right, double y, std::string_view t, double points) {
-    text(s, right - textWidth(t, points), y, t, points);
-}
+    // Half a pixel more a character: small text is drawn with each advance rounded to whole
+    // pixels.
+    double width(std::string_view t, double points) const {
+        const auto characters = static_cast<double>(std::count_if(t.begin(), t.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+        return ems(t) * points * 20 * onPicture_ + characters * pixel_ / 2;
+    }
+    double height(double points) const { return LineEms * points * 20 * onPicture_; }
+    void at(double x, double y, std::string_view t, double points) {
+        s_.setFontSize(points * drawn_);
+        s_.setCurrentX(x);
+        s_.setCurrentY(y);
+        s_.print(t);
+    }
+    void right(double right, double y, std::string_view t, double points) {
+        at(right - width(t, points), y, t, points);
+    }
+    // Centred on `centre`, but within the picture's margins.
+    void centred(double centre, double y, std::string_view t, double points) {
+        const double w = width(t, points);
+        at(std::clamp(centre - w / 2, Margin / 2, StatisticsWidth - Margin / 2 - w), y, t, points);
+    }
 
-void centredText(Surface& s, double centre, double y, std::string_view t, double points) {
-    text(s, centre - textWidth(t, points) / 2, y, t, points);
-}
+  private:
+    Surface& s_;
+    double drawn_;
+    double onPicture_;
+    double pixel_;  // the picture's twips a pixel of the screen
+};
 
 // A box outlined in `outline` and filled with `fill`.
 void cell(Surface& s, Point a, Point b, Rgb fill, Rgb outline) {
@@ -80,7 +133,7 @@ double niceCeiling(double value) {
 
 std::string numberText(double value) {
     if (value >= 10 || value == std::floor(value)) {
-        return std::to_string(static_cast<long long>(std::lround(value)));
+        return countText(std::llround(value));
     }
     const long tenths = std::lround(value * 10);
     return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
@@ -89,7 +142,7 @@ std::string numberText(double value) {
 // The staff: positions are `step` twips apart, position 1 (the top line) at `top`.
 struct StaffGeometry {
     double left, right, top, step;
-    double y(int position) const { return top + (position - 1) * step; }
+    double y(double position) const { return top + (position - 1) * step; }
 };
 
 // The staff's own signs, at the statistics staff's scale.
@@ -128,16 +181,20 @@ struct StaffRow {
     bool naturals;   // the key's letters with a natural sign
 };
 
+// A head stands out this many positions above and below its own, with its coloured box.
+constexpr double HeadReach = 1.4;
+
 void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, const Key& key,
                   Clef clef, int rangeSize, const StaffGeometry& g) {
     const double k = g.step / 200;
-    // The coloured boxes first, so that the staff's lines cross them.
     const int lowest = lowestPosition(rangeSize);
     const int highest = highestPosition(rangeSize);
     const int count = highest - lowest + 1;
     const bool signature = (key.kind == KeyKind::Sharps || key.kind == KeyKind::Flats);
-    const double notesLeft = g.left + (signature ? 400 + key.signs * 330 * k : 400);
-    const double spacing = (g.right - 200 - notesLeft) / count;
+    const double clefLeft = g.left + 60 * k;
+    const double signaturesLeft = clefExtent(clef, clefLeft, g.step).right + 300 * k;
+    const double notesLeft = signaturesLeft + (signature ? key.signs * 330 * k : 0) + 100 * k;
+    const double spacing = (g.right - 200 * k - notesLeft) / count;
     struct Head {
         double x, y;
         int position;
@@ -161,8 +218,9 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
         const double x = notesLeft + (highest - position + 0.5) * spacing;
         heads.push_back({x, g.y(position), position, findNote(stats, position, alteration), sign});
     }
+    // The coloured boxes first, so that the staff's lines cross them.
     const double boxHalfWidth = std::min(0.45 * spacing, 330 * k);
-    const double boxHalfHeight = 1.4 * g.step;
+    const double boxHalfHeight = HeadReach * g.step;
     for (const Head& h : heads) {
         if (h.stats) {
             s.filledBox({h.x - boxHalfWidth, h.y - boxHalfHeight},
@@ -174,11 +232,11 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
     for (int line = 1; line <= 9; line += 2) {
         s.line({g.left, g.y(line)}, {g.right, g.y(line)}, staffBlue);
     }
-    text(s, g.left, g.y(lowest) - 2 * g.step - 200, row.name, smallPoints);
+    drawClef(s, clef, clefLeft, g.top, g.step, staffBlue);
     if (signature) {
         const auto& positions = signaturePositions(key.kind, clef);
         for (int i = 0; i < key.signs; ++i) {
-            const double x = g.left + 300 + i * 330 * k;
+            const double x = signaturesLeft + 30 * k + i * 330 * k;
             const double y = g.y(positions[static_cast<std::size_t>(i)]);
             if (key.kind == KeyKind::Sharps) {
                 drawSharpSign(s, x, y, signPen(k));
@@ -207,11 +265,13 @@ void drawStaffRow(Surface& s, const Statistics& stats, const StaffRow& row, cons
     }
 }
 
-void drawStaves(Surface& s, const Statistics& stats, std::string_view keyText, Point topLeft,
-                Point bottomRight) {
+void drawStaves(Surface& s, Writer& w, const Statistics& stats, std::string_view keyText,
+                Point topLeft, Point bottomRight) {
     const Clef clef = clefOfRange(stats.range);
     const int rangeSize = isSmallRange(stats.range) ? SmallRangeSize : LargeRangeSize;
-    const Key key = keyFromText(keyText);
+    // Every key's notes are shown by how they sound, as random accidentals', without a
+    // signature.
+    const Key key = stats.allKeys ? keyFromText(KeyEntries.back()) : keyFromText(keyText);
     std::vector<StaffRow> rows;
     if (key.kind == KeyKind::RandomAccidentals) {
         rows = {{"Med b", DrawnSign::Flat, -1, false, false},
@@ -223,20 +283,27 @@ void drawStaves(Surface& s, const Statistics& stats, std::string_view keyText, P
     } else {
         rows = {{"", DrawnSign::None, 0, true, false}};
     }
-    text(s, topLeft.x, topLeft.y,
-         std::string(clef == Clef::Treble ? "Notraden, diskantklav" : "Notraden, basklav"),
+    w.at(topLeft.x, topLeft.y, clef == Clef::Treble ? "Notraden, diskantklav" : "Notraden, basklav",
          textPoints);
-    const double rowsTop = topLeft.y + 300;
+    const double rowsTop = topLeft.y + w.height(textPoints) + 100;
     const double rowHeight = (bottomRight.y - rowsTop) / static_cast<double>(rows.size());
-    const int lowest = lowestPosition(rangeSize);
-    const int highest = highestPosition(rangeSize);
-    // Room for the heads and ledger lines, and the row's name above.
-    const double step = std::min(150.0, rowHeight / (highest - lowest + 6));
+    const double lowest = lowestPosition(rangeSize) - HeadReach;
+    const double highest = highestPosition(rangeSize) + HeadReach;
+    const ClefExtent clefReach = clefExtent(clef, 0, 1);
+    const double top = std::min(lowest, clefReach.top);
+    const double bottom = std::max(highest, clefReach.bottom);
+    const bool named = rows.size() > 1;
+    const double nameHeight = named ? w.height(smallPoints) + 60 : 0;
+    const double step = std::min(150.0, (rowHeight - nameHeight - 60) / (bottom - top));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const double rowTop = rowsTop + i * rowHeight;
-        const double span = (highest - lowest) * step;
-        const double firstY = rowTop + (rowHeight - span) / 2 + step;
-        const StaffGeometry g{topLeft.x, bottomRight.x, firstY + (1 - lowest) * step, step};
+        const double rowTop = rowsTop + static_cast<double>(i) * rowHeight;
+        if (named) {
+            w.at(topLeft.x, rowTop, rows[i].name, smallPoints);
+        }
+        const double staffTop = rowTop + nameHeight +
+                                (rowHeight - nameHeight - (bottom - top) * step) / 2 -
+                                (top - 1) * step;
+        const StaffGeometry g{topLeft.x, bottomRight.x, staffTop, step};
         drawStaffRow(s, stats, rows[i], key, clef, rangeSize, g);
     }
 }
@@ -250,113 +317,192 @@ const KeyStats* findKey(const Statistics& stats, int midi) {
     return nullptr;
 }
 
-void drawKeyboard(Surface& s, const Statistics& stats, Point topLeft, Point bottomRight) {
-    text(s, topLeft.x, topLeft.y, "Tangenterna", textPoints);
-    const double top = topLeft.y + 300;
-    const double bottom = bottomRight.y - 250;
-    const double keyWidth = (bottomRight.x - topLeft.x) / WhiteKeys;
-    auto x = [&](double keys) { return topLeft.x + keys * keyWidth; };
+// The keyboard's title at `top`, its keys down to the names of the C keys at `bottom`.
+void drawKeyboard(Surface& s, Writer& w, const Statistics& stats, double left, double right,
+                  double top, double bottom) {
+    w.at(left, top, "Tangenterna", textPoints);
+    const double keysTop = top + w.height(textPoints) + 80;
+    const double keysBottom = bottom - w.height(smallPoints) - 30;
+    const double keyWidth = (right - left) / WhiteKeys;
+    auto x = [&](double keys) { return left + keys * keyWidth; };
     static constexpr std::array<int, 7> whiteSemitones{0, 2, 4, 5, 7, 9, 11};
-    for (int w = 0; w < WhiteKeys; ++w) {
-        const int midi = 36 + 12 * (w / 7) + whiteSemitones[static_cast<std::size_t>(w % 7)];
+    for (int white = 0; white < WhiteKeys; ++white) {
+        const int midi =
+            36 + 12 * (white / 7) + whiteSemitones[static_cast<std::size_t>(white % 7)];
         const KeyStats* k = findKey(stats, midi);
-        cell(s, {x(w), top}, {x(w + 1), bottom},
+        cell(s, {x(white), keysTop}, {x(white + 1), keysBottom},
              k ? noteColour(k->missShare(), k->medianMs) : colour::white, ink);
-        if (w % 7 == 0) {
-            centredText(s, x(w + 0.5), bottom + 30,
-                        std::string(1, 'C').append(std::to_string(w / 7)), smallPoints);
+        if (white % 7 == 0) {
+            w.centred(x(white + 0.5), keysBottom + 30,
+                      std::string(1, 'C').append(std::to_string(white / 7)), smallPoints);
         }
     }
     // The panel's black keys: C sharp and F sharp lean left of their border, D sharp and A sharp
     // right, G sharp is centred.
     static constexpr std::array<std::array<double, 3>, 5> shapes{
         {{0, 0.7, 1.2}, {1, 1.8, 2.3}, {3, 3.7, 4.2}, {4, 4.75, 5.25}, {5, 5.8, 6.3}}};
-    const double blackBottom = top + (bottom - top) * 0.6;
+    const double blackBottom = keysTop + (keysBottom - keysTop) * 0.6;
     for (int octave = 0; octave * 7 < WhiteKeys; ++octave) {
         for (const auto& shape : shapes) {
-            const double left = octave * 7 + shape[1];
-            const double right = std::min<double>(octave * 7 + shape[2], WhiteKeys);
-            if (left >= WhiteKeys) {
+            const double keyLeft = octave * 7 + shape[1];
+            const double keyRight = std::min<double>(octave * 7 + shape[2], WhiteKeys);
+            if (keyLeft >= WhiteKeys) {
                 continue;
             }
             const int midi =
                 36 + 12 * octave + whiteSemitones[static_cast<std::size_t>(shape[0])] + 1;
             const KeyStats* k = findKey(stats, midi);
-            s.filledBox({x(left), top}, {x(right), blackBottom}, ink);
+            s.filledBox({x(keyLeft), keysTop}, {x(keyRight), blackBottom}, ink);
             if (k) {
                 // A black rim keeps it a black key.
                 const double rim = 45;
-                s.filledBox({x(left) + rim, top + rim}, {x(right) - rim, blackBottom - rim},
+                s.filledBox({x(keyLeft) + rim, keysTop + rim},
+                            {x(keyRight) - rim, blackBottom - rim},
                             noteColour(k->missShare(), k->medianMs));
             }
         }
     }
 }
 
-void drawLegend(Surface& s, Point topLeft) {
-    text(s, topLeft.x, topLeft.y, "Färgerna", textPoints);
-    text(s, topLeft.x, topLeft.y + 250, "Andel fel åt höger, mediantid nedåt", smallPoints);
-    const double labelWidth = 1150;
-    const double cellWidth = 880;
-    const double cellHeight = 330;
-    const double gridTop = topLeft.y + 780;
-    const std::array<std::string, 3> columns{
+// The legend's texts, and the width of its grid's first column and of its cells.
+struct Legend {
+    std::array<std::string, 3> columns{
         std::string("under ") + percentText(MissShareSteps[0]),
         percentText(MissShareSteps[0]).substr(0, 2) + "–" + percentText(MissShareSteps[1]),
         std::string("minst ") + percentText(MissShareSteps[1])};
-    const std::array<std::string, 3> rows{
+    std::array<std::string, 3> rows{
         std::string("under ") + secondsText(MedianMsSteps[0]),
         secondsText(MedianMsSteps[0]).substr(0, 3) + "–" + secondsText(MedianMsSteps[1]),
         std::string("minst ") + secondsText(MedianMsSteps[1])};
-    for (std::size_t c = 0; c < 3; ++c) {
-        centredText(s, topLeft.x + labelWidth + (c + 0.5) * cellWidth, gridTop - 230, columns[c],
-                    smallPoints);
+    static constexpr std::string_view title = "Färgerna";
+    static constexpr std::string_view subtitle = "Andel fel åt höger, mediantid nedåt";
+    static constexpr std::string_view grey = "grå: inga svar under perioden";
+    double labelWidth = 0, cellWidth = 0;
+
+    explicit Legend(const Writer& w) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            labelWidth = std::max(labelWidth, w.width(rows[i], smallPoints) + 150);
+            cellWidth = std::max(cellWidth, w.width(columns[i], smallPoints) + 150);
+        }
+        cellWidth = std::max(cellWidth, 700.0);
     }
+    double width(const Writer& w) const {
+        return std::max({labelWidth + 3 * cellWidth, w.width(subtitle, smallPoints),
+                         350 + w.width(grey, smallPoints)});
+    }
+};
+
+// Draws the legend from `topLeft`; returns the y under it.
+double drawLegend(Surface& s, Writer& w, const Legend& legend, Point topLeft) {
+    double y = topLeft.y;
+    w.at(topLeft.x, y, Legend::title, textPoints);
+    y += w.height(textPoints) + 40;
+    w.at(topLeft.x, y, Legend::subtitle, smallPoints);
+    y += w.height(smallPoints) + 120;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const double centre = topLeft.x + legend.labelWidth + (c + 0.5) * legend.cellWidth;
+        w.at(centre - w.width(legend.columns[c], smallPoints) / 2, y, legend.columns[c],
+             smallPoints);
+    }
+    const double gridTop = y + w.height(smallPoints) + 50;
+    const double cellHeight = std::max(330.0, w.height(smallPoints) + 100);
     for (std::size_t r = 0; r < 3; ++r) {
-        const double y = gridTop + r * cellHeight;
-        text(s, topLeft.x, y + 70, rows[r], smallPoints);
+        const double top = gridTop + r * cellHeight;
+        w.at(topLeft.x, top + (cellHeight - w.height(smallPoints)) / 2, legend.rows[r],
+             smallPoints);
         for (std::size_t c = 0; c < 3; ++c) {
-            const double x = topLeft.x + labelWidth + c * cellWidth;
-            cell(s, {x, y}, {x + cellWidth, y + cellHeight}, palette[r][c], ink);
+            const double x = topLeft.x + legend.labelWidth + c * legend.cellWidth;
+            cell(s, {x, top}, {x + legend.cellWidth, top + cellHeight}, palette[r][c], ink);
         }
     }
-    const double y = gridTop + 3 * cellHeight + 150;
+    y = gridTop + 3 * cellHeight + 150;
+    const double lineHeight = std::max(200.0, w.height(smallPoints));
     s.setDrawWidth(1);
-    s.circle({topLeft.x + 150, y + 100}, 100, grey, 0.7);
-    text(s, topLeft.x + 350, y + 10, "grå: inga svar under perioden", smallPoints);
+    s.circle({topLeft.x + 150, y + lineHeight / 2}, 100, grey, 0.7);
+    w.at(topLeft.x + 350, y + (lineHeight - w.height(smallPoints)) / 2, Legend::grey, smallPoints);
+    return y + lineHeight;
 }
 
-void drawHardest(Surface& s, const Statistics& stats, Point topLeft) {
-    text(s, topLeft.x, topLeft.y, "Svåraste tonerna", textPoints);
-    double y = topLeft.y + 300;
-    if (stats.hardest.empty()) {
-        text(s, topLeft.x, y, "Ingen ton har missats eller gått långsamt", smallPoints);
-        text(s, topLeft.x, y + 200, "(minst tre svar per ton räknas).", smallPoints);
-        return;
+// The hardest notes' lines: a name, and what makes it hard, parted where the column is too
+// narrow for it.
+struct HardestLines {
+    std::vector<std::pair<std::string, std::vector<std::string>>> entries;
+    static constexpr std::string_view title = "Svåraste tonerna";
+    static constexpr double indent = 250;
+
+    HardestLines(const Statistics& stats) {
+        if (stats.hardest.empty()) {
+            entries.push_back({"",
+                               {"Ingen ton har missats eller gått långsamt",
+                                "(minst tre svar per ton räknas)."}});
+            return;
+        }
+        int rank = 0;
+        for (const NoteStats& n : stats.hardest) {
+            entries.push_back({std::to_string(++rank) + ". " + spelledNameOf(n.note),
+                               {std::to_string(n.misses) + " fel av " + countText(n.answers) +
+                                    " (" + percentText(n.missShare()) + "),",
+                                "mediantid " + secondsText(n.medianMs)}});
+        }
     }
-    int rank = 0;
-    for (const NoteStats& n : stats.hardest) {
-        text(s, topLeft.x, y, std::to_string(++rank) + ". " + panelNameOf(n.note), textPoints);
-        text(s, topLeft.x + 250, y + 230,
-             std::to_string(n.misses) + " fel av " + std::to_string(n.answers) + " (" +
-                 percentText(n.missShare()) + "), mediantid " + secondsText(n.medianMs),
-             smallPoints);
-        y += 480;
+    double width(const Writer& w, bool oneLine) const {
+        double widest = w.width(title, textPoints);
+        for (const auto& [name, details] : entries) {
+            widest = std::max(widest, w.width(name, textPoints));
+            if (oneLine && details.size() == 2) {
+                widest =
+                    std::max(widest, indent + w.width(details[0] + " " + details[1], smallPoints));
+            } else {
+                for (const std::string& d : details) {
+                    widest = std::max(widest, indent + w.width(d, smallPoints));
+                }
+            }
+        }
+        return widest;
+    }
+};
+
+// Draws the hardest notes from `topLeft` as far down as `bottom` lets them.
+void drawHardest(Writer& w, const HardestLines& lines, bool oneLine, Point topLeft, double bottom) {
+    double y = topLeft.y;
+    w.at(topLeft.x, y, HardestLines::title, textPoints);
+    y += w.height(textPoints) + 80;
+    for (const auto& [name, details] : lines.entries) {
+        std::vector<std::string> shown = details;
+        if (oneLine && shown.size() == 2 && !name.empty()) {
+            shown = {details[0] + " " + details[1]};
+        }
+        const double indent = name.empty() ? 0 : HardestLines::indent;
+        const double height = (name.empty() ? 0 : w.height(textPoints)) +
+                              static_cast<double>(shown.size()) * w.height(smallPoints);
+        if (y + height > bottom) {
+            return;
+        }
+        if (!name.empty()) {
+            w.at(topLeft.x, y, name, textPoints);
+            y += w.height(textPoints);
+        }
+        for (const std::string& d : shown) {
+            w.at(topLeft.x + indent, y, d, smallPoints);
+            y += w.height(smallPoints);
+        }
+        y += 110;
     }
 }
 
 // One strip of the history: a value per day, drawn as bars or as points joined day to day.
-void drawStrip(Surface& s, const Statistics& stats, std::string_view title, double maximum,
-               const std::string& maximumLabel, bool bars, Point topLeft, Point bottomRight,
-               double (*value)(const DayStats&)) {
-    text(s, topLeft.x + 60, topLeft.y - 230, title, smallPoints);
+void drawStrip(Surface& s, Writer& w, const Statistics& stats, std::string_view title,
+               double maximum, const std::string& maximumLabel, bool bars, Point topLeft,
+               Point bottomRight, double (*value)(const DayStats&)) {
+    const double textHeight = w.height(smallPoints);
+    w.at(topLeft.x + 60, topLeft.y - 60 - textHeight, title, smallPoints);
     s.setDrawWidth(1);
     s.line({topLeft.x, topLeft.y}, {topLeft.x, bottomRight.y}, ink);
     s.lineTo({bottomRight.x, bottomRight.y}, ink);
     s.line({topLeft.x - 60, topLeft.y}, {topLeft.x, topLeft.y}, ink);
     s.line({topLeft.x + 1, topLeft.y}, {bottomRight.x, topLeft.y}, lightGrey);
-    rightText(s, topLeft.x - 80, topLeft.y - 90, maximumLabel, smallPoints);
-    rightText(s, topLeft.x - 80, bottomRight.y - 150, "0", smallPoints);
+    w.right(topLeft.x - 100, topLeft.y - textHeight / 2, maximumLabel, smallPoints);
+    w.right(topLeft.x - 100, bottomRight.y - textHeight / 2, "0", smallPoints);
     const double days = static_cast<double>(stats.lastDay - stats.firstDay + 1);
     const double dayWidth = (bottomRight.x - topLeft.x) / days;
     auto xOf = [&](std::int64_t day) {
@@ -386,42 +532,64 @@ void drawStrip(Surface& s, const Statistics& stats, std::string_view title, doub
     }
 }
 
-void drawHistory(Surface& s, const Statistics& stats, double top) {
-    const double left = 1300;
-    const double right = StatisticsWidth - 300;
-    int mostAnswers = 0;
-    int slowest = 0;
-    for (const DayStats& d : stats.days) {
-        mostAnswers = std::max(mostAnswers, d.answers);
-        slowest = std::max(slowest, d.medianMs);
+struct History {
+    static constexpr double stripHeight = 620;
+    double answersMax = 1, secondsMax = 1;
+    std::array<std::string, 4> labels;  // the strips' maxima, and their zero
+    double left = 0, gap = 0, top = 0, bottom = 0, datesTop = 0;
+
+    History(const Statistics& stats, const Writer& w) {
+        int mostAnswers = 0;
+        int slowest = 0;
+        for (const DayStats& d : stats.days) {
+            mostAnswers = std::max(mostAnswers, d.answers);
+            slowest = std::max(slowest, d.medianMs);
+        }
+        answersMax = niceCeiling(mostAnswers);
+        secondsMax = niceCeiling(slowest / 1000.0);
+        labels = {numberText(answersMax), "100 %", numberText(secondsMax) + " s", "0"};
+        double widest = 0;
+        for (const std::string& l : labels) {
+            widest = std::max(widest, w.width(l, smallPoints));
+        }
+        left = std::max(1300.0, Margin + widest + 100 + 100);
+        gap = std::max(380.0, w.height(smallPoints) + 160);
+        // The dates below the last strip's zero, which stands out half a line under it.
+        datesTop = StatisticsHeight - 100 - w.height(smallPoints);
+        bottom = datesTop - std::max(80.0, w.height(smallPoints) / 2 + 40);
+        top = bottom - 3 * stripHeight - 2 * gap;
     }
-    const double answersMax = niceCeiling(mostAnswers);
-    const double secondsMax = niceCeiling(slowest / 1000.0);
-    const double stripHeight = 620;
-    const double gap = 380;
-    drawStrip(s, stats, "Antal svar per dag", answersMax, numberText(answersMax), true, {left, top},
-              {right, top + stripHeight}, [](const DayStats& d) { return double(d.answers); });
-    top += stripHeight + gap;
-    drawStrip(s, stats, "Andel rätt per dag", 100, "100 %", false, {left, top},
-              {right, top + stripHeight},
+    // The lowest the picture above may reach: the first strip's title is above it.
+    double above() const { return top - gap; }
+};
+
+void drawHistory(Surface& s, Writer& w, const Statistics& stats, const History& h) {
+    const double right = StatisticsWidth - Margin;
+    double top = h.top;
+    drawStrip(s, w, stats, "Antal svar per dag", h.answersMax, h.labels[0], true, {h.left, top},
+              {right, top + History::stripHeight},
+              [](const DayStats& d) { return double(d.answers); });
+    top += History::stripHeight + h.gap;
+    drawStrip(s, w, stats, "Andel rätt per dag", 100, h.labels[1], false, {h.left, top},
+              {right, top + History::stripHeight},
               [](const DayStats& d) { return d.answers ? 100.0 * d.right / d.answers : 0.0; });
-    top += stripHeight + gap;
-    drawStrip(s, stats, "Mediantid per dag", secondsMax, numberText(secondsMax) + " s", false,
-              {left, top}, {right, top + stripHeight},
+    top += History::stripHeight + h.gap;
+    drawStrip(s, w, stats, "Mediantid per dag", h.secondsMax, h.labels[2], false, {h.left, top},
+              {right, top + History::stripHeight},
               [](const DayStats& d) { return d.medianMs / 1000.0; });
-    top += stripHeight;
+    top += History::stripHeight;
     // The days under the last strip: the first and the last, and some between.
     const std::int64_t days = stats.lastDay - stats.firstDay + 1;
     const bool years = dateOfDay(stats.firstDay).year != dateOfDay(stats.lastDay).year;
     const std::int64_t labels = std::min<std::int64_t>(days, 7);
-    const double dayWidth = (right - left) / static_cast<double>(days);
+    const double dayWidth = (right - h.left) / static_cast<double>(days);
     for (std::int64_t i = 0; i < labels; ++i) {
         const std::int64_t day =
             labels == 1 ? stats.firstDay : stats.firstDay + i * (days - 1) / (labels - 1);
-        const double x = left + (static_cast<double>(day - stats.firstDay) + 0.5) * dayWidth;
+        const double x = h.left + (static_cast<double>(day - stats.firstDay) + 0.5) * dayWidth;
         s.setDrawWidth(1);
         s.line({x, top}, {x, top + 60}, ink);
-        centredText(s, x, top + 80, dayText(day, years), smallPoints);
+        w.centred(x, h.datesTop, dayText(day, years), smallPoints);
     }
 }
 
@@ -437,11 +605,19 @@ Rgb noteColour(double missShare, int medianMs) {
 
 std::string secondsText(int ms) {
     const int tenths = (ms + 50) / 100;
-    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s";
+    return countText(tenths / 10) + "," + std::to_string(tenths % 10) + " s";
 }
 
 std::string percentText(double share) {
     return std::to_string(static_cast<long long>(std::lround(share * 100))) + " %";
+}
+
+std::string countText(long long count) {
+    std::string digits = std::to_string(count < 0 ? -count : count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), 1, ' ');
+    }
+    return count < 0 ? "-" + digits : digits;
 }
 
 std::string dayText(std::int64_t day, bool withYear) {
@@ -457,29 +633,66 @@ std::string dayText(std::int64_t day, bool withYear) {
     return t;
 }
 
-void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyText) {
+void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyText, double shownAt) {
     s.Cls();
     // The picture's twips span the whole drawing area: at its own size 15 to the pixel, and
-    // smaller on a screen too small for it (the texts keep their size).
+    // smaller on a screen too small for it.
     s.setScale({0, 0}, {StatisticsWidth, StatisticsHeight});
     s.setFillStyle(FillStyle::Transparent);
     s.filledBox({0, 0}, {StatisticsWidth, StatisticsHeight}, colour::white);
-    text(s, 300, 150, "Statistik: " + std::string(periodName(stats.period)), titlePoints);
-    std::string summary = std::string(rangeName(stats.range)) + " · " + std::string(keyText);
-    text(s, 300, 620, summary, textPoints);
+    Writer w(s, shownAt);
+
+    // The header: the period, what the answers are of and how they went.
+    double y = 150;
+    w.at(Margin, y, "Statistik: " + std::string(periodName(stats.period)), titlePoints);
+    y += w.height(titlePoints) + 60;
+    const std::string summary = std::string(rangeName(stats.range)) + " · " +
+                                std::string(stats.allKeys ? AllKeysCaption : keyText);
     std::string counts = "Inga svar under perioden.";
     if (stats.answers > 0) {
-        counts = std::to_string(stats.answers) + " svar i " + std::to_string(stats.exercises) +
+        counts = countText(stats.answers) + " svar i " + countText(stats.exercises) +
                  (stats.exercises == 1 ? " avslutad övning" : " avslutade övningar") + " · " +
                  percentText(1.0 - double(stats.misses) / stats.answers) + " rätt · mediantid " +
                  secondsText(stats.medianMs);
     }
-    rightText(s, StatisticsWidth - 300, 620, counts, textPoints);
-    drawStaves(s, stats, keyText, {300, 1050}, {9500, 6350});
-    drawKeyboard(s, stats, {300, 6500}, {9500, 8150});
-    drawLegend(s, {9900, 1050});
-    drawHardest(s, stats, {9900, 3900});
-    drawHistory(s, stats, 8750);
+    w.at(Margin, y, summary, textPoints);
+    if (Margin + w.width(summary, textPoints) + 400 + w.width(counts, textPoints) >
+        StatisticsWidth - Margin) {
+        y += w.height(textPoints);
+        w.at(Margin, y, counts, textPoints);
+    } else {
+        w.right(StatisticsWidth - Margin, y, counts, textPoints);
+    }
+    y += w.height(textPoints);
+    if (stats.onlyThisRun) {
+        y += 40;
+        w.at(Margin, y,
+             "Bara svaren från den här gången: de som sparats tidigare gick inte att läsa.",
+             smallPoints);
+        y += w.height(smallPoints);
+    }
+    const double contentTop = y + 250;
+
+    // The history along the bottom; above it, the staff and the keyboard on the left, the
+    // legend and the hardest notes in a column on the right as wide as their texts.
+    const History history(stats, w);
+    const double contentBottom = history.above();
+    const Legend legend(w);
+    const HardestLines hardest(stats);
+    constexpr double widestColumn = 5400;
+    const bool oneLine = hardest.width(w, true) <= widestColumn;
+    const double columnWidth =
+        std::min(widestColumn, std::max({legend.width(w), hardest.width(w, oneLine), 3800.0}));
+    const double columnLeft = StatisticsWidth - Margin - columnWidth;
+    const double legendBottom = drawLegend(s, w, legend, {columnLeft, contentTop});
+    drawHardest(w, hardest, oneLine, {columnLeft, legendBottom + 350}, contentBottom);
+
+    const double leftRight = columnLeft - 400;
+    const double keyboardHeight = w.height(textPoints) + 80 + 1250 + 30 + w.height(smallPoints);
+    const double keyboardTop = contentBottom - keyboardHeight;
+    drawStaves(s, w, stats, keyText, {Margin, contentTop}, {leftRight, keyboardTop - 250});
+    drawKeyboard(s, w, stats, Margin, leftRight, keyboardTop, contentBottom);
+    drawHistory(s, w, stats, history);
 }
 
 }  // namespace melvanda

@@ -3,6 +3,7 @@
 // Where the answers are kept: one interface for every front end (the desktop's database file,
 // the browser's storage) and a store in memory behind it for the tests and the browser's cache.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +34,22 @@ class ProgressStore {
 
     // Copies of the answers at or after `sinceMs`, oldest first.
     std::vector<AnswerRecord> answers(std::int64_t sinceMs = Beginning) const;
+
+    // Whether this run's answers reach lasting storage now: kept; waiting in memory to be
+    // written (a full disk, a file locked or not to be opened); or not kept at all (a newer
+    // program's file, no place to keep them, too many waiting). A window polls it, to tell the
+    // pupil once when they are not being kept.
+    enum class Keeping { Kept, InMemory, NotKept };
+    virtual Keeping keeping() const { return Keeping::Kept; }
+    // This run's answers that are not in lasting storage: waiting, or given up for good.
+    virtual std::size_t unsavedAnswers() const { return 0; }
+    // Tries to write what waits, for at most `timeout`, and returns what is still unsaved; at
+    // quit, before the pupil is told how many answers could not be kept.
+    virtual std::size_t finishWriting(std::chrono::milliseconds /*timeout*/) {
+        return unsavedAnswers();
+    }
+    // False while the answers of earlier runs could not be read: what it holds is this run's.
+    virtual bool historyLoaded() const { return true; }
 };
 
 class MemoryStore : public ProgressStore {

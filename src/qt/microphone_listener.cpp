@@ -6,7 +6,7 @@
 namespace melvanda {
 
 QtMicrophoneListener::QtMicrophoneListener(QObject* context, std::function<void(int)> onNote,
-                                           std::function<void(const std::string&)> onFailure)
+                                           Failure onFailure)
     : context_(context), onNote_(std::move(onNote)), onFailure_(std::move(onFailure)) {}
 
 void QtMicrophoneListener::noteHeard(int note, std::chrono::steady_clock::time_point) {
@@ -15,9 +15,10 @@ void QtMicrophoneListener::noteHeard(int note, std::chrono::steady_clock::time_p
         context_, [handler = onNote_, note] { handler(note); }, Qt::QueuedConnection);
 }
 
-void QtMicrophoneListener::listeningFailed(const std::string& message) {
+void QtMicrophoneListener::listeningFailed(MicrophoneTrouble trouble, const std::string& message) {
     QMetaObject::invokeMethod(
-        context_, [handler = onFailure_, message] { handler(message); }, Qt::QueuedConnection);
+        context_, [handler = onFailure_, trouble, message] { handler(trouble, message); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace melvanda

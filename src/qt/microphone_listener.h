@@ -13,16 +13,16 @@ namespace melvanda {
 // as queued calls in their order. Posted calls are dropped with `context`.
 class QtMicrophoneListener final : public HeardNoteListener {
   public:
-    QtMicrophoneListener(QObject* context, std::function<void(int note)> onNote,
-                         std::function<void(const std::string& message)> onFailure);
+    using Failure = std::function<void(MicrophoneTrouble trouble, const std::string& message)>;
+    QtMicrophoneListener(QObject* context, std::function<void(int note)> onNote, Failure onFailure);
 
     void noteHeard(int note, std::chrono::steady_clock::time_point heard) override;
-    void listeningFailed(const std::string& message) override;
+    void listeningFailed(MicrophoneTrouble trouble, const std::string& message) override;
 
   private:
     QObject* context_;
     std::function<void(int)> onNote_;
-    std::function<void(const std::string&)> onFailure_;
+    Failure onFailure_;
 };
 
 }  // namespace melvanda

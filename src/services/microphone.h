@@ -9,6 +9,15 @@
 
 namespace melvanda {
 
+// Why listening stopped, or never began.
+enum class MicrophoneTrouble {
+    Refused = 0,      // the user or the browser's settings did not allow it
+    Missing = 1,      // no microphone
+    Unsupported = 2,  // no capture here: an old browser, or a page over http
+    Ended = 3,        // the device went away (unplugged) or stopped giving sound while listening
+    Unreadable = 4,   // the device is there but gives nothing (busy, or its driver failed)
+};
+
 // What the microphone service tells the front end. Both are called on the service's capture
 // thread, never on the window's: the front end takes the news over to its thread itself, and
 // returns quickly.
@@ -18,9 +27,10 @@ class HeardNoteListener {
     // A note was heard: its MIDI note number (60 is middle C), and when it was recognised.
     virtual void noteHeard(int note, std::chrono::steady_clock::time_point heard) = 0;
     // Listening has stopped for good: the device is missing or busy, or stopped delivering
-    // sound. `message` is one line without the program's name, naming the device and why. At
-    // most once for each open(); the service is then closed.
-    virtual void listeningFailed(const std::string& message) = 0;
+    // sound. `message` is one line without the program's name, naming the device and why, for
+    // standard error; the pupil is told `trouble` in words of the program's. At most once for
+    // each open(); the service is then closed.
+    virtual void listeningFailed(MicrophoneTrouble trouble, const std::string& message) = 0;
 };
 
 class Microphone {

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "services/sound.h"
 #include "sound/clip.h"
 #include "sound/key_sounds.h"
 
@@ -70,17 +69,22 @@ struct PianoSoundOptions {
 // No click waits on the system without a bound: not for a device that is still opening (see
 // openWait), not for one that stops taking sound (see playMargin), not for rendering (see
 // renderWait), and destruction does not wait for a device that hangs in the system.
-class PianoSound final : public SoundPlayer {
+class PianoSound final {
   public:
     using Options = PianoSoundOptions;
 
     explicit PianoSound(Options options = {});
-    ~PianoSound() override;
+    ~PianoSound();
     PianoSound(const PianoSound&) = delete;
     PianoSound& operator=(const PianoSound&) = delete;
 
-    void play(std::string_view name) override;
-    void playStarting(std::string_view name, const std::function<void()>& starting) override;
+    // Plays the sound of a key by its name and returns when it has been played out (see
+    // BackgroundSound for the window's side, which does not wait). An empty or unknown name
+    // plays nothing.
+    void play(std::string_view name);
+    // The same, calling `starting` just before the sound goes out: after any wait for the device
+    // or for the sound to be made, which on a busy machine can be longer than the sound.
+    void playStarting(std::string_view name, const std::function<void()>& starting);
 
     // What the last play() did, for the benchmarks and tests.
     struct PlayReport {

@@ -2,24 +2,34 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <utility>
 
-#include "progress/csv.h"
+#include "texts/errors.h"
 
 namespace melvanda {
 
 namespace {
 
 constexpr auto RetryDelay = std::chrono::milliseconds(1000);
+// Answers that come within this time of the first waiting one are written in one transaction:
+// a transaction costs the log at least a page of 4 KB, however little it holds.
+constexpr auto GatherDelay = std::chrono::milliseconds(500);
 constexpr int BusyTimeoutMs = 2000;
 constexpr std::size_t BatchSize = 2000;
+// The write-ahead log is copied into the file after every write (SQLite's default lets it grow to
+// 4 MB first), so that the file grows with the answers while there is room: a log that had
+// gathered new pages could not be copied into a file that finds no room for them once the disk
+// has filled meanwhile, and would never shrink. When it begins again it is cut back to this many
+// bytes.
+constexpr int CheckpointPages = 1;
+constexpr int LogBytesKept = 32 * 1024;
 
 // Each step takes the tables from one version to the next; step i leaves version i + 1.
 constexpr const char* Migrations[] = {
@@ -83,6 +93,55 @@ bool isDamage(int rc) {
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
+// A write that may succeed once the log has been cut back: a full disk, or an error of the file
+// system, which a full disk also causes where SQLite grows its index file.
+bool wantsRoom(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_FULL || rc == SQLITE_IOERR;
+}
+
+// Why SQLite failed, as the pupil is told.
+std::string reasonOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return "disken är full";
+        case SQLITE_READONLY:
+            return "filen får inte skrivas";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "åtkomst nekad";
+        case SQLITE_CANTOPEN:
+            return "filen eller dess mapp går inte att öppna";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "filen är låst";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "filen är skadad";
+        case SQLITE_NOMEM:
+            return "minnet räcker inte";
+        case SQLITE_IOERR:
+            return "fel vid läsning eller skrivning";
+        default:
+            return "fel " + std::to_string(rc) + " i SQLite";
+    }
+}
+
+// The file named as an SQLite URI, for the options that only a URI can give.
+std::string uriOf(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
 }  // namespace
 
 std::string defaultProgressPath() {
@@ -98,7 +157,8 @@ std::string defaultProgressPath() {
     return base + "/melvanda/progress.sqlite3";
 }
 
-SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
+SqliteStore::SqliteStore(std::string path, Options options)
+    : path_(std::move(path)), options_(options), batchLimit_(BatchSize) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -116,9 +176,23 @@ void SqliteStore::append(const AnswerRecord& answer) {
         std::lock_guard lock(mutex_);
         memory_.append(answer);
         if (state_ == State::ReadOnly) {
+            ++droppedAnswers_;
             return;
         }
+        if (queue_.size() >= options_.maxWaiting) {
+            if (droppedAnswers_++ == 0) {
+                reportLocked(std::to_string(queue_.size()) +
+                             " svar väntar redan på att skrivas i filen med dina svar, " + path_ +
+                             ". Fler ryms inte i minnet: nya svar sparas inte förrän filen kan "
+                             "skrivas igen.");
+            }
+            return;
+        }
+        if (queue_.empty()) {
+            queuedSince_ = std::chrono::steady_clock::now();
+        }
         queue_.emplace_back(answer);
+        ++queuedAnswers_;
     }
     wake_.notify_one();
 }
@@ -127,8 +201,11 @@ void SqliteStore::append(const ExerciseRecord& exercise) {
     {
         std::lock_guard lock(mutex_);
         memory_.append(exercise);
-        if (state_ == State::ReadOnly) {
+        if (state_ == State::ReadOnly || queue_.size() >= options_.maxWaiting) {
             return;
+        }
+        if (queue_.empty()) {
+            queuedSince_ = std::chrono::steady_clock::now();
         }
         queue_.emplace_back(exercise);
     }
@@ -142,8 +219,11 @@ void SqliteStore::clear() {
         if (state_ == State::ReadOnly) {
             return;
         }
-        // What was not written yet goes with the rest.
+        // What was not written yet goes with the rest, and so does what was not kept.
         queue_.clear();
+        queuedAnswers_ = 0;
+        droppedAnswers_ = 0;
+        queuedSince_ = std::chrono::steady_clock::now();
         queue_.emplace_back(Clear{});
         ++clears_;
     }
@@ -178,11 +258,40 @@ std::size_t SqliteStore::pending() const {
     return queue_.size();
 }
 
+ProgressStore::Keeping SqliteStore::keeping() const {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::ReadOnly || queue_.size() >= options_.maxWaiting) {
+        return Keeping::NotKept;
+    }
+    return state_ == State::Waiting ? Keeping::InMemory : Keeping::Kept;
+}
+
+std::size_t SqliteStore::unsavedAnswers() const {
+    std::lock_guard lock(mutex_);
+    return queuedAnswers_ + droppedAnswers_;
+}
+
+std::size_t SqliteStore::finishWriting(std::chrono::milliseconds timeout) {
+    flush(timeout);
+    return unsavedAnswers();
+}
+
+bool SqliteStore::historyLoaded() const {
+    waitLoaded();
+    std::lock_guard lock(mutex_);
+    return historyLoaded_;
+}
+
 bool SqliteStore::flush(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, timeout, [this] {
+    ++hurry_;
+    retryNow_ = true;
+    wake_.notify_all();
+    const bool done = idle_.wait_for(lock, timeout, [this] {
         return loaded_ && !writing_ && (queue_.empty() || state_ == State::ReadOnly);
     });
+    --hurry_;
+    return done;
 }
 
 std::vector<std::string> SqliteStore::takeMessages() {
@@ -211,51 +320,40 @@ bool SqliteStore::open() {
     makeParents(path_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string version;
-        int rc = damaged_ ? SQLITE_CORRUPT
-                          : sqlite3_open_v2(path_.c_str(), &db_,
-                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = damaged_
+                     ? SQLITE_CORRUPT
+                     : sqlite3_open_v2(path_.c_str(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options_.vfs);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db_, BusyTimeoutMs);
             // Reading the header tells a file that is no database at all.
             rc = queryText(db_, "PRAGMA user_version", version);
         }
         if (rc == SQLITE_OK && std::atoi(version.c_str()) > ProgressSchemaVersion) {
-            // A newer MELVANDA's file: read, never written.
-            closeDatabase();
-            if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-                sqlite3_busy_timeout(db_, BusyTimeoutMs);
-                load();
-            }
-            closeDatabase();
-            {
-                std::lock_guard lock(mutex_);
-                state_ = State::ReadOnly;
-                queue_.clear();
-            }
-            report("the progress file " + path_ + " is of a newer MELVANDA (version " + version +
-                   "); it is left as it is, and this run's answers are not kept");
-            return false;
+            return openNewer(version);
         }
         if (rc == SQLITE_OK) {
-            rc = exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+            const std::string pragmas =
+                "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=" +
+                std::to_string(CheckpointPages) +
+                "; PRAGMA journal_size_limit=" + std::to_string(LogBytesKept);
+            rc = exec(db_, pragmas.c_str());
         }
         // One step a transaction, the version read again inside it: a second MELVANDA may
-        // have taken the step meanwhile.
-        while (rc == SQLITE_OK) {
+        // have taken the step meanwhile. A file of this version takes none, and is read even
+        // while another program holds it for writing.
+        while (rc == SQLITE_OK && std::atoi(version.c_str()) < ProgressSchemaVersion) {
             rc = exec(db_, "BEGIN IMMEDIATE");
             if (rc != SQLITE_OK) {
                 break;
             }
             rc = queryText(db_, "PRAGMA user_version", version);
             const int v = std::atoi(version.c_str());
-            if (rc == SQLITE_OK && v >= ProgressSchemaVersion) {
-                rc = exec(db_, "COMMIT");
-                break;
-            }
-            if (rc == SQLITE_OK) {
+            if (rc == SQLITE_OK && v < ProgressSchemaVersion) {
                 const std::string step =
                     std::string(Migrations[v]) + "PRAGMA user_version=" + std::to_string(v + 1);
                 rc = exec(db_, step.c_str());
+                version = std::to_string(v + 1);
             }
             rc = rc == SQLITE_OK ? exec(db_, "COMMIT") : rc;
             if (rc != SQLITE_OK) {
@@ -273,29 +371,71 @@ bool SqliteStore::open() {
             std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
             std::remove((path_ + "-shm").c_str());
             if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-                report("the progress file " + path_ + " was damaged; it is now " + aside +
-                       ", and a new one is begun");
+                report("Filen med dina svar, " + path_ + ", var skadad. Den heter nu " + aside +
+                       ", och en ny fil är påbörjad.");
                 continue;
             }
             rc = SQLITE_CANTOPEN;
         }
         if (rc != SQLITE_OK) {
-            const std::string fault = sqlite3_errstr(rc);
             closeDatabase();
+            if (!isDamage(rc)) {
+                readAsItStands();
+            }
+            const std::string fault = reasonOf(rc);
             if (lastFault_ != fault) {
                 lastFault_ = fault;
-                report(isBusy(rc) ? "the progress file " + path_ +
-                                        " is locked by another program (a second MELVANDA?); "
-                                        "answers are kept in memory and written when it is free"
-                                  : "cannot open the progress file " + path_ + " (" + fault +
-                                        "); answers are kept in memory and written when it can "
-                                        "be");
+                report(isBusy(rc) ? "Filen med dina svar, " + path_ +
+                                        ", är låst av ett annat program (en MELVANDA till?). "
+                                        "Svaren hålls i minnet och skrivs när den är ledig."
+                                  : "Filen med dina svar, " + path_ + ", går inte att öppna (" +
+                                        fault + "). Svaren hålls i minnet och skrivs när det går.");
             }
             return false;
         }
         return true;
     }
     return false;
+}
+
+bool SqliteStore::openNewer(const std::string& version) {
+    // Read through this connection and never written. Closed as the last one, it takes away
+    // the log and index files SQLite makes beside a file in WAL mode, where a connection opened
+    // read-only would leave them behind.
+    exec(db_, "PRAGMA query_only=1");
+    load();
+    closeDatabase();
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::ReadOnly;
+        droppedAnswers_ += queuedAnswers_;
+        queuedAnswers_ = 0;
+        queue_.clear();
+    }
+    report("Filen med dina svar, " + path_ + ", är från en nyare MELVANDA (version " + version +
+           "). Den lämnas som den är, och svaren från den här gången sparas inte.");
+    return false;
+}
+
+void SqliteStore::readAsItStands() {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0 && errno == ENOENT) {
+        // Nothing kept before: the history is complete as it is.
+        std::lock_guard lock(mutex_);
+        historyLoaded_ = true;
+        return;
+    }
+    if (fileLoaded_) {
+        return;
+    }
+    // A file that cannot be opened for writing (in a read-only folder, say) is still read, as
+    // it stands, so that the statistics show what it holds.
+    const std::string uri = uriOf(path_) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, options_.vfs) ==
+        SQLITE_OK) {
+        load();
+    }
+    closeDatabase();
 }
 
 int SqliteStore::load() {
@@ -377,15 +517,17 @@ int SqliteStore::load() {
     }
     memory_ = std::move(merged);
     fileLoaded_ = true;
+    historyLoaded_ = true;
     return SQLITE_OK;
 }
 
-bool SqliteStore::writeBatch() {
+int SqliteStore::writeBatch() {
     std::vector<Change> batch;
     std::uint64_t clears = 0;
+    const std::size_t limit = batchLimit_;
     {
         std::lock_guard lock(mutex_);
-        const std::size_t n = std::min(queue_.size(), BatchSize);
+        const std::size_t n = std::min(queue_.size(), limit);
         batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
         writing_ = true;
         clears = clears_;
@@ -402,6 +544,7 @@ bool SqliteStore::writeBatch() {
         rc = sqlite3_prepare_v2(db_, "INSERT INTO exercise VALUES (?, ?, ?, ?)", -1,
                                 &insertExercise, nullptr);
     }
+    std::size_t answers = 0;
     for (const Change& change : batch) {
         if (rc != SQLITE_OK) {
             break;
@@ -425,15 +568,16 @@ bool SqliteStore::writeBatch() {
             sqlite3_bind_int(s, 10, a->answered);
             sqlite3_bind_int(s, 11, a->right ? 1 : 0);
             sqlite3_bind_int(s, 12, static_cast<int>(a->source));
-            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
             sqlite3_reset(s);
+            ++answers;
         } else if (const auto* e = std::get_if<ExerciseRecord>(&change)) {
             sqlite3_stmt* s = insertExercise;
             sqlite3_bind_int64(s, 1, e->whenMs);
             sqlite3_bind_int(s, 2, e->notes);
             sqlite3_bind_int(s, 3, e->wrong);
             sqlite3_bind_int(s, 4, e->timeMs);
-            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
             sqlite3_reset(s);
         } else {
             rc = exec(db_, "DELETE FROM answer; DELETE FROM exercise");
@@ -456,26 +600,60 @@ bool SqliteStore::writeBatch() {
             if (clears == clears_) {
                 queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                                   batch.size(), queue_.size())));
+                queuedAnswers_ -= std::min(answers, queuedAnswers_);
             }
+            // A batch cut short on a full disk grows back as writes succeed.
+            lastBatchFull_ = batch.size() == limit;
+            batchLimit_ = std::min(BatchSize, limit * 2);
             state_ = State::Writing;
             if (!lastFault_.empty()) {
                 lastFault_.clear();
-                reportLocked("the progress file " + path_ + " is written again");
+                reportLocked("Filen med dina svar, " + path_ + ", skrivs igen.");
             }
-        } else {
-            state_ = State::Waiting;
-            const std::string fault = sqlite3_errstr(rc);
-            if (fault != lastFault_) {
-                lastFault_ = fault;
-                reportLocked(isBusy(rc)
-                                 ? "the progress file " + path_ +
-                                       " is locked by another program (a second "
-                                       "MELVANDA?); answers are kept in memory and "
-                                       "written when it is free"
-                                 : "cannot write to the progress file " + path_ + " (" + fault +
-                                       "); answers are kept in memory and written when "
-                                       "it can be");
-            }
+        } else if (wantsRoom(rc)) {
+            // Half as much may fit where this did not.
+            batchLimit_ = std::max<std::size_t>(1, batch.size() / 2);
+        }
+    }
+    idle_.notify_all();
+    return rc;
+}
+
+void SqliteStore::makeRoom() {
+    // What the log holds goes into the file and the log is cut to nothing: on a full disk that
+    // is the room the next answers are written in.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void SqliteStore::writeWhatWaits() {
+    if (wantsRoom_) {
+        makeRoom();
+    }
+    int rc = writeBatch();
+    if (wantsRoom(rc)) {
+        makeRoom();
+        rc = writeBatch();
+    }
+    wantsRoom_ = wantsRoom(rc);
+    // A batch cut short by its limit is followed by the rest at once.
+    while (rc == SQLITE_OK && lastBatchFull_ && pending() > 0) {
+        rc = writeBatch();
+    }
+    if (rc == SQLITE_OK) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::Waiting;
+        const std::string fault = reasonOf(rc);
+        if (fault != lastFault_) {
+            lastFault_ = fault;
+            reportLocked(isBusy(rc)
+                             ? "Filen med dina svar, " + path_ +
+                                   ", är låst av ett annat program (en MELVANDA till?). "
+                                   "Svaren hålls i minnet och skrivs när den är ledig."
+                             : "Det går inte att skriva i filen med dina svar, " + path_ + " (" +
+                                   fault + "). Svaren hålls i minnet och skrivs så snart det går.");
         }
     }
     idle_.notify_all();
@@ -484,11 +662,23 @@ bool SqliteStore::writeBatch() {
         closeDatabase();
         damaged_ = true;
     }
-    return rc == SQLITE_OK;
 }
 
 void SqliteStore::run() {
-    const bool opened = open();
+    bool opened = false;
+    if (path_.empty()) {
+        std::lock_guard lock(mutex_);
+        state_ = State::ReadOnly;
+        historyLoaded_ = true;
+        droppedAnswers_ += queuedAnswers_;
+        queuedAnswers_ = 0;
+        queue_.clear();
+        reportLocked(
+            "Det finns ingen mapp att spara svaren i (varken XDG_DATA_HOME eller HOME är satt). "
+            "Svaren från den här gången sparas inte.");
+    } else {
+        opened = open();
+    }
     {
         std::lock_guard lock(mutex_);
         loaded_ = true;
@@ -509,9 +699,12 @@ void SqliteStore::run() {
             }
             if (state_ == State::Writing) {
                 wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                wake_.wait_until(lock, queuedSince_ + GatherDelay,
+                                 [this] { return stopping_ || hurry_ > 0 || queue_.empty(); });
             } else {
-                wake_.wait_for(lock, RetryDelay, [this] { return stopping_; });
+                wake_.wait_for(lock, RetryDelay, [this] { return stopping_ || retryNow_; });
             }
+            retryNow_ = false;
             if (stopping_) {
                 if (queue_.empty() || lastTry) {
                     break;
@@ -524,31 +717,15 @@ void SqliteStore::run() {
         }
         if (!db_ && !open()) {
             std::lock_guard lock(mutex_);
-            state_ = State::Waiting;
+            if (state_ != State::ReadOnly) {
+                state_ = State::Waiting;
+            }
             continue;
         }
-        while (writeBatch() && pending() > 0) {
-        }
+        writeWhatWaits();
     }
     closeDatabase();
     idle_.notify_all();
-}
-
-bool writeCsvFile(const ProgressStore& store, const std::string& path, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = std::strerror(errno);
-        return false;
-    }
-    writeCsv(store, [&](std::string_view piece) {
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    });
-    out.close();
-    if (!out) {
-        error = "could not write all of it";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace melvanda

@@ -1,8 +1,9 @@
-// The entry points the page calls: one per event of the window, the painting of a canvas, the
-// shaping of a recording, and a read-out of the exercise for the page's tests and benchmark.
-// An event's handler may wait for a sound or a box (the module pauses, see services.h); an event
-// that comes meanwhile is queued by the window and returns at once. The page names these
-// functions in one table (web/js/bridge.js).
+// The entry points the page calls: what the user does (a control or menu entry by its name in the
+// layout table, a press on the panel, the microphone's sound), what the page reports back on (a
+// sound ended, a box closed), the painting of a canvas, the shaping of a recording, and a
+// read-out of the exercise for the page's tests and benchmark. Every one returns at once: the
+// window queues what comes while it waits for the page. The page names these functions in one
+// table (web/js/bridge.js).
 
 #include <emscripten/emscripten.h>
 
@@ -15,6 +16,7 @@
 #include "exercise/session.h"
 #include "sound/clip.h"
 #include "web/page.h"
+#include "web/services.h"
 #include "web/window.h"
 
 namespace {
@@ -34,34 +36,21 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void melvanda_Form_Load() {
     window().form().Form_Load();
 }
-EMSCRIPTEN_KEEPALIVE void melvanda_Command1_Click() {
-    window().form().Command1_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_cboTonart_Click() {
-    window().form().cboTonart_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_Option1_Click(int index) {
-    window().form().Option1_Click(index);
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_optVisa_Click(int index) {
-    window().form().optVisa_Click(index);
+// A control or menu entry, by its name in the layout table (`length` bytes at `name`): the
+// window runs what the table's row names, in its turn.
+EMSCRIPTEN_KEEPALIVE void melvanda_command(const char* name, int length) {
+    window().form().handle(
+        melvanda::Event::command(std::string_view(name, static_cast<std::size_t>(length))));
 }
 // A press at (x, y) CSS pixels of the answer panel's drawing area; `touch` for a finger.
-EMSCRIPTEN_KEEPALIVE void melvanda_Picture2_MouseDown(double x, double y, int touch) {
-    window().form().Picture2_MouseDown(
-        1, 0, x, y, touch ? melvanda::AnswerSource::Touch : melvanda::AnswerSource::Mouse);
+EMSCRIPTEN_KEEPALIVE void melvanda_press(double x, double y, int touch) {
+    window().form().handle(melvanda::Event::press(
+        x, y, touch ? melvanda::AnswerSource::Touch : melvanda::AnswerSource::Mouse));
 }
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuStatistik_Click() {
-    window().form().mnuStatistik_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuExportera_Click() {
-    window().form().mnuExportera_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuRadera_Click() {
-    window().form().mnuRadera_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuLyssna_Click() {
-    window().form().mnuLyssna_Click();
+// What the page reports back on number `id` (a sound has ended, a box or the statistics window
+// was closed, a question answered: `value` 1 for Ja).
+EMSCRIPTEN_KEEPALIVE void melvanda_done(int id, int value) {
+    melvanda::pageDone(id, value);
 }
 // The page captures from the microphone at `rate`, from the device named by `length` bytes at
 // `label` (none when the browser does not tell).
@@ -69,8 +58,7 @@ EMSCRIPTEN_KEEPALIVE void melvanda_microphone_started(int rate, const char* labe
     window().microphone().started(static_cast<unsigned>(rate),
                                   std::string_view(label, static_cast<std::size_t>(length)));
 }
-// `frames` mono samples at `samples`, as captured. Answers heard in them are queued; the call
-// pauses only when one of them starts an action that plays a key sound.
+// `frames` mono samples at `samples`, as captured. Answers heard in them go to the window.
 EMSCRIPTEN_KEEPALIVE void melvanda_microphone_feed(const float* samples, int frames) {
     window().microphone().feed({samples, static_cast<std::size_t>(frames)});
 }
@@ -78,15 +66,13 @@ EMSCRIPTEN_KEEPALIVE void melvanda_microphone_feed(const float* samples, int fra
 EMSCRIPTEN_KEEPALIVE void melvanda_microphone_failed(int trouble) {
     window().microphone().failed(trouble);
 }
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuAllaOktaver_Click() {
-    window().form().mnuAllaOktaver_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuSvaraToner_Click() {
-    window().form().mnuSvåraToner_Click();
-}
 // The statistics window shows period `period` (0 today .. 3 all).
 EMSCRIPTEN_KEEPALIVE void melvanda_statistics_period(int period) {
     window().showPeriod(period);
+}
+// "alla tonarter" in the statistics window ticked (1) or not (0).
+EMSCRIPTEN_KEEPALIVE void melvanda_statistics_all_keys(int all) {
+    window().showAllKeys(all != 0);
 }
 // Lines the page kept in its storage, each ended by a line break, `length` bytes at `text`,
 // handed back after the first frame a slice at a time. Returns how many were left out, being
@@ -108,20 +94,7 @@ EMSCRIPTEN_KEEPALIVE int melvanda_load_lines(const char* text, int length) {
 EMSCRIPTEN_KEEPALIVE void melvanda_keep_answers(int on) {
     window().keepAnswers(on != 0);
 }
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuAvsluta_Click() {
-    window().form().mnuAvsluta_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuInformation_Click() {
-    window().form().mnuInformation_Click();
-}
-EMSCRIPTEN_KEEPALIVE void melvanda_mnuOm_Click() {
-    window().form().mnuOm_Click();
-}
-// The page held back an input event while an action ran; it is replayed in its turn.
-EMSCRIPTEN_KEEPALIVE void melvanda_hold_back(int event) {
-    window().form().holdBack(event);
-}
-// Whether an action is being carried out: the page then holds back its input.
+// Whether an action is being carried out or waits for the page, for the page's tests.
 EMSCRIPTEN_KEEPALIVE int melvanda_busy() {
     return window().form().busy() ? 1 : 0;
 }
@@ -171,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE const int* melvanda_state() {
     static int values[9];
     const melvanda::ExerciseState& s = window().form().state();
     const melvanda::ClickedKey key =
-        melvanda::expectedKey(s.Note, melvanda::clefOfRange(page_range()));
+        melvanda::expectedKey(s.Note, melvanda::clefOfRange(window().form().range()));
     values[0] = s.ExerciseRunning;
     values[1] = s.CorrectCount;
     values[2] = s.WrongCount;

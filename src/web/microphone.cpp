@@ -1,29 +1,10 @@
 #include "web/microphone.h"
 
+#include "texts/microphone.h"
 #include "web/page.h"
 #include "window/form.h"
 
 namespace melvanda {
-
-std::string_view microphoneTroubleText(int trouble) {
-    switch (static_cast<MicrophoneTrouble>(trouble)) {
-        case MicrophoneTrouble::Refused:
-            return "Mikrofonen kan inte användas: webbläsaren fick inte tillåtelse att använda "
-                   "den.";
-        case MicrophoneTrouble::Missing:
-            return "Mikrofonen kan inte användas: ingen mikrofon hittades.";
-        case MicrophoneTrouble::Unsupported:
-            return "Mikrofonen kan inte användas: webbläsaren kan inte ta emot ljud från "
-                   "mikrofonen på den här sidan.";
-        case MicrophoneTrouble::Ended:
-            return "Mikrofonen slutade ge ljud. Kontrollera att den är ansluten och välj Lyssna i "
-                   "mikrofonen igen.";
-        case MicrophoneTrouble::Unreadable:
-            break;
-    }
-    return "Mikrofonen kan inte användas: den ger inget ljud. Den kan vara upptagen av ett annat "
-           "program.";
-}
 
 void WebMicrophone::open(const std::string&) {
     detector_.reset();
@@ -58,13 +39,17 @@ void WebMicrophone::feed(std::span<const float> samples) {
     // taken out of the shared list first.
     const std::vector<HeardNote> heard = heard_;
     for (const HeardNote& note : heard) {
-        form_.Picture2_HeardNote(note.note);
+        form_.handle(Event::heardNote(note.note));
     }
 }
 
 void WebMicrophone::failed(int trouble) {
     detector_.reset();
-    form_.listeningFailed(microphoneTroubleText(trouble));
+    // A number the page does not know reads as a device that gives nothing.
+    const auto known = trouble >= 0 && trouble <= static_cast<int>(MicrophoneTrouble::Unreadable)
+                           ? static_cast<MicrophoneTrouble>(trouble)
+                           : MicrophoneTrouble::Unreadable;
+    form_.handle(Event::microphoneStopped(std::string(microphoneTroubleText(known))));
 }
 
 }  // namespace melvanda

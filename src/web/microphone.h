@@ -18,18 +18,6 @@ namespace melvanda {
 
 class Form;
 
-// Why the page cannot listen, numbered as web/js/microphone.js tells it.
-enum class MicrophoneTrouble {
-    Refused = 0,      // the user or the browser's settings did not allow it
-    Missing = 1,      // no microphone
-    Unsupported = 2,  // no getUserMedia or AudioWorklet: an old browser, or a page over http
-    Ended = 3,        // the device went away (unplugged) while listening
-    Unreadable = 4,   // the device is there but gives nothing (busy, or its driver failed)
-};
-
-// The message box's text for `trouble`; an unknown number reads as Unreadable.
-std::string_view microphoneTroubleText(int trouble);
-
 class WebMicrophone final : public Microphone {
   public:
     explicit WebMicrophone(Form& form) : form_(form) {}

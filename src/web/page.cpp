@@ -14,8 +14,6 @@ EM_JS(int, page_decimal_separator, (char* buffer, int capacity), {
     stringToUTF8(text, buffer, capacity);
     return lengthBytesUTF8(text);
 });
-EM_JS(int, page_range, (), { return Module.page.range(); });
-EM_JS(int, page_display_mode, (), { return Module.page.displayMode(); });
 EM_JS(int, page_sound, (), { return Module.page.soundOn() ? 1 : 0; });
 
 EM_JS(void, page_show_count, (int which, const char* text, int length),
@@ -36,7 +34,6 @@ EM_JS(void, page_focus_start, (), { Module.page.focusStart(); });
 EM_JS(void, page_describe_panel, (const char* text, int length),
       { Module.page.describePanel(UTF8ToString(text, length)); });
 EM_JS(void, page_close, (), { Module.page.close(); });
-EM_JS(void, page_replay, (int event), { Module.page.replay(event); });
 
 EM_JS(void, page_invalidate, (int canvas), { Module.page.invalidate(canvas); });
 EM_JS(void, page_paint_picture, (int canvas, const char* name, int length),
@@ -59,31 +56,40 @@ EM_JS(void, page_paint_text,
 EM_JS(int, page_picture_size, (const char* name, int length),
       { return Module.page.pictureSize(UTF8ToString(name, length)); });
 
-// Asyncify pauses the program in these two until the page's promise settles; the page's side
-// never rejects. (Listed in ASYNCIFY_IMPORTS, src/web/CMakeLists.txt.)
-EM_JS(void, page_play_sound, (const char* name, int length), {
-    return Asyncify.handleAsync(
-        function() { return Module.page.playSound(UTF8ToString(name, length)); });
-});
-EM_JS(void, page_message_box,
-      (const char* title, int titleLength, const char* text, int textLength, int information), {
-          return Asyncify.handleAsync(function() {
-              return Module.page.messageBox(UTF8ToString(title, titleLength),
-                                            UTF8ToString(text, textLength), information != 0);
-          });
-      });
-
-EM_JS(int, page_ask, (const char* title, int titleLength, const char* text, int textLength), {
-    return Asyncify.handleAsync(function() {
-        return Module.page.ask(UTF8ToString(title, titleLength), UTF8ToString(text, textLength))
-            .then(function(yes) { return yes ? 1 : 0; });
+// The page's side never rejects; what it reports comes back through the export melvanda_done.
+EM_JS(void, page_play_sound, (const char* name, int length, int done), {
+    Module.page.playSound(UTF8ToString(name, length)).then(function() {
+        Module._melvanda_done(done, 0);
     });
 });
+EM_JS(void, page_message_box,
+      (const char* title, int titleLength, const char* text, int textLength, int information,
+       int done),
+      {
+          Module.page
+              .messageBox(UTF8ToString(title, titleLength), UTF8ToString(text, textLength),
+                          information != 0)
+              .then(function() { Module._melvanda_done(done, 0); });
+      });
+EM_JS(void, page_ask,
+      (const char* title, int titleLength, const char* text, int textLength, int done), {
+          Module.page.ask(UTF8ToString(title, titleLength), UTF8ToString(text, textLength))
+              .then(function(yes) { Module._melvanda_done(done, yes ? 1 : 0); });
+      });
 
 EM_JS(void, page_keep_record, (const char* line, int length),
       { Module.page.keepRecord(UTF8ToString(line, length)); });
 EM_JS(void, page_clear_records, (), { Module.page.clearRecords(); });
-EM_JS(void, page_show_statistics, (), { Module.page.showStatistics(); });
+EM_JS(int, page_keeping, (),
+      { return {kept : 0, memory : 1, none : 2}[Module.page.keepingState().keeping] || 0; });
+// Answers waiting for the next write are kept all the same (the page keeps them as it closes);
+// only while the storage refuses them do they count as not kept.
+EM_JS(int, page_unsaved_answers, (), {
+    const state = Module.page.keepingState();
+    return (state.keeping == 'kept' ? 0 : state.waiting) + state.lost;
+});
+EM_JS(void, page_show_statistics, (int done),
+      { Module.page.showStatistics().then(function() { Module._melvanda_done(done, 0); }); });
 // A copy of the bytes: the download outlives this call, and memory may grow meanwhile.
 EM_JS(void, page_download, (const char* name, int nameLength, const char* data, int length),
       { Module.page.download(UTF8ToString(name, nameLength), HEAPU8.slice(data, data + length)); });

@@ -14,8 +14,6 @@ extern "C" {
 int page_text(int control, char* buffer, int capacity);
 // The decimal separator of the browser's language, as text.
 int page_decimal_separator(char* buffer, int capacity);
-int page_range();
-int page_display_mode();
 int page_sound();
 
 // The count boxes (0 right, 1 wrong), the feedback label and lamp; `has` bits say which of the
@@ -31,8 +29,6 @@ void page_focus_start();
 void page_describe_panel(const char* text, int length);
 // "Avsluta": the page closes, or empties itself where the browser does not let it close.
 void page_close();
-// An input event the page held back has its turn (see Form::holdBack).
-void page_replay(int event);
 
 // A canvas's drawing changed: the page repaints it at its next frame.
 void page_invalidate(int canvas);
@@ -49,19 +45,23 @@ void page_paint_text(int canvas, double x, double y, const char* text, int lengt
 // The size of a picture the page has loaded, width << 16 | height, or 0 when it has none.
 int page_picture_size(const char* name, int length);
 
-// These two return when the sound has ended and the box has been closed: the program waits in
-// them while the page goes on (input meanwhile is held back by the page).
-void page_play_sound(const char* name, int length);
+// These return at once; the page calls melvanda_done(`done`, value) once the sound has ended, the
+// box has been closed (value 0) or the question answered (1 for Ja, 0 for Nej).
+void page_play_sound(const char* name, int length, int done);
 void page_message_box(const char* title, int titleLength, const char* text, int textLength,
-                      int information);
-// A question with Ja and Nej; 1 for Ja. Returns when it has been answered.
-int page_ask(const char* title, int titleLength, const char* text, int textLength);
+                      int information, int done);
+void page_ask(const char* title, int titleLength, const char* text, int textLength, int done);
 // A kept answer or exercise, as a line (progress/serial.h), for the page to store.
 void page_keep_record(const char* line, int length);
+// Whether this run's answers reach the page's storage: 0 kept, 1 waiting in memory (the
+// storage refuses them), 2 not kept at all; and how many are not in it, waiting or lost.
+int page_keeping();
+int page_unsaved_answers();
 // Every kept line is dropped ("Radera statistik…").
 void page_clear_records();
-// The statistics window (its canvas is StatisticsCanvas) opens; the page does not wait for it.
-void page_show_statistics();
+// The statistics window (its canvas is StatisticsCanvas) opens; the page calls
+// melvanda_done(`done`, 0) once it is closed.
+void page_show_statistics(int done);
 // The page offers `length` bytes at `data` as a download named `name`.
 void page_download(const char* name, int nameLength, const char* data, int length);
 // A checkable menu entry, by its name, shows `checked`.

@@ -1,28 +1,37 @@
 #pragma once
 
-// The platform services of the browser page. Sound and message boxes wait, as on the desktop, but
-// the page cannot block: the module is built with asyncify, so that the program pauses inside
-// these calls and the page goes on until the sound has ended or the box has been closed.
+// The platform services of the browser page. A sound or a box is started by the page's script,
+// which reports back through the export melvanda_done once the sound has ended or the box has
+// been closed: the module never waits for the page.
 
-#include "services/event_pump.h"
+#include <functional>
+
 #include "services/message_box.h"
 #include "services/pictures.h"
 #include "services/sound.h"
 
 namespace melvanda {
 
-// Plays a key's sound with the page's WebAudio and returns when it has ended; a recording
-// `<name>.wav` beside the page takes the place of the key's own sound.
+// What the page will report back on: `reported` is kept under a number, handed to the page's
+// function, and called with the page's value when melvanda_done(number, value) comes.
+int awaitPage(std::function<void(int value)> reported);
+// The same where the page's value does not matter.
+int awaitPage(std::function<void()> reported);
+// The page reports back on number `id` with `value`; an unknown number is ignored.
+void pageDone(int id, int value);
+
+// Plays a key's sound with the page's WebAudio; a recording `<name>.wav` beside the page takes
+// the place of the key's own sound.
 class WebSound final : public SoundPlayer {
   public:
-    void play(std::string_view name) override;
+    void play(std::string_view name, Ended ended, Starting starting) override;
 };
 
 // A modal dialog of the page.
 class WebMessageBox final : public MessageBoxService {
   public:
-    void show(std::string_view title, std::string_view text, Icon icon) override;
-    bool ask(std::string_view title, std::string_view text) override;
+    void show(std::string_view title, std::string_view text, Icon icon, Closed closed) override;
+    void ask(std::string_view title, std::string_view text, Answered answered) override;
 };
 
 // The clef pictures as the page loaded them beside itself. The page keeps the decoded image and
@@ -30,15 +39,6 @@ class WebMessageBox final : public MessageBoxService {
 class WebPictures final : public PictureLoader {
   public:
     std::shared_ptr<const Picture> load(std::string_view name) override;
-};
-
-// The page paints whenever the program waits (a sound, a box) or a handler has finished, so
-// everything drawn before a wait is on screen during it, which is what the desktop's pump points
-// are for; input that arrives meanwhile is held back by the page and released, in order, when
-// the handler has finished.
-class WebPump final : public EventPump {
-  public:
-    void pump() override {}
 };
 
 }  // namespace melvanda

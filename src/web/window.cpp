@@ -62,20 +62,14 @@ WebWindow::WebWindow()
       Picture2(PanelCanvas, panelWidth(), panelHeight()),
       statistics_(StatisticsCanvas, double(StatisticsWidth) / TwipsPerPixel,
                   double(StatisticsHeight) / TwipsPerPixel),
-      form_(window_, Picture2,
-            FormPorts{random_, clock_, sound_, pump_, messages_, pictures_, &recorder_},
+      form_(window_, Picture2, FormPorts{random_, clock_, sound_, messages_, pictures_, &recorder_},
             static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {
     // The browser names its microphone only once the user has allowed it (WebMicrophone).
     form_.setMicrophone(&microphone_, "mikrofonen");
 }
 
 ControlState WebWindow::controls() const {
-    ControlState controls;
-    controls.keyText = controlText(KeyList);
-    controls.range = page_range();
-    controls.displayMode = page_display_mode();
-    controls.sound = page_sound() != 0;
-    return controls;
+    return {controlText(KeyList), page_sound() != 0};
 }
 
 std::string WebWindow::noteCountText() const {
@@ -126,49 +120,54 @@ Point WebWindow::panelPoint(double x, double y) const {
     return Picture2.userPoint(x, y);
 }
 
-void WebWindow::replayHeldEvent(int event) {
-    page_replay(event);
-}
-
 void WebWindow::setPanelView(double left, double right, double width, double height) {
     if (left == right) {
         width = panelWidth();
         height = panelHeight();
     }
     Picture2.setView(left, right, width, height);
-    form_.optVisa_Click(controls().displayMode);
+    form_.handle(Event::panelResized());
 }
 
 void WebWindow::paint(int canvas) {
     (canvas == StaffCanvas ? window_ : canvas == PanelCanvas ? Picture2 : statistics_).paint();
 }
 
-void WebWindow::showStatistics(const ProgressStore&, int range, std::string_view keyText) {
+void WebWindow::showStatistics(const ProgressStore&, int range, std::string_view keyText,
+                               Closed closed) {
     statisticsRange_ = range;
     statisticsKey_ = std::string(keyText);
+    statisticsAllKeys_ = false;
     showPeriod(1);
-    page_show_statistics();
+    page_show_statistics(awaitPage(std::move(closed)));
 }
 
 void WebWindow::showPeriod(int period) {
     if (period < 0 || period >= static_cast<int>(Periods.size())) {
         return;
     }
+    statisticsPeriod_ = period;
     const auto now = nowUtcMs();
     const Statistics s =
         summarise(store_, Periods[static_cast<std::size_t>(period)], now,
                   static_cast<int>(EM_ASM_INT({ return -new Date().getTimezoneOffset(); })),
-                  statisticsRange_);
+                  StatisticsChoice{statisticsRange_, statisticsKey_, statisticsAllKeys_});
     drawStatistics(statistics_, s, statisticsKey_);
     page_invalidate(StatisticsCanvas);
 }
 
-std::string WebWindow::exportResults(const ProgressStore& store) {
+void WebWindow::showAllKeys(bool all) {
+    statisticsAllKeys_ = all;
+    showPeriod(statisticsPeriod_);
+}
+
+void WebWindow::exportResults(const ProgressStore& store,
+                              std::function<void(std::string failure)> done) {
     std::string csv;
     writeCsv(store, [&csv](std::string_view piece) { csv += piece; });
     constexpr std::string_view name = "melvanda-resultat.csv";
     page_download(name.data(), length(name), csv.data(), length(csv));
-    return {};
+    done({});
 }
 
 void WebWindow::showMenuCheck(std::string_view item, bool checked) {
@@ -185,6 +184,21 @@ void PageStore::append(const ExerciseRecord& exercise) {
     kept_.append(exercise);
     const std::string line = encodeRecord(exercise);
     page_keep_record(line.data(), static_cast<int>(line.size()));
+}
+
+ProgressStore::Keeping PageStore::keeping() const {
+    switch (page_keeping()) {
+        case 1:
+            return Keeping::InMemory;
+        case 2:
+            return Keeping::NotKept;
+        default:
+            return Keeping::Kept;
+    }
+}
+
+std::size_t PageStore::unsavedAnswers() const {
+    return static_cast<std::size_t>(page_unsaved_answers());
 }
 
 void PageStore::clear() {

@@ -38,6 +38,9 @@ class PageStore final : public ProgressStore {
     }
     // A line the page kept: false for one no MELVANDA wrote.
     bool load(std::string_view line) { return decodeRecord(line, kept_); }
+    // What the page's storage (IndexedDB) says of this run's answers.
+    Keeping keeping() const override;
+    std::size_t unsavedAnswers() const override;
 
   private:
     MemoryStore kept_;
@@ -60,6 +63,8 @@ class WebWindow final : private FormSkin {
     void keepAnswers(bool on) { form_.setRecorder(on ? &recorder_ : nullptr); }
     // The statistics window shows period `period` (0..3, as Periods) and is painted again.
     void showPeriod(int period);
+    // "alla tonarter" in the statistics window: every key's answers, or the window's key's.
+    void showAllKeys(bool all);
 
   private:
     ControlState controls() const override;
@@ -75,15 +80,15 @@ class WebWindow final : private FormSkin {
     void close() override;
     // Presses come in CSS pixels of the panel's drawing area.
     Point panelPoint(double x, double y) const override;
-    void replayHeldEvent(int event) override;
-    void showStatistics(const ProgressStore& store, int range, std::string_view keyText) override;
-    std::string exportResults(const ProgressStore& store) override;
+    void showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+                        Closed closed) override;
+    void exportResults(const ProgressStore& store,
+                       std::function<void(std::string failure)> done) override;
     void showMenuCheck(std::string_view item, bool checked) override;
 
     SystemClock clock_;
     ClockSeededRandom random_;
     WebSound sound_;
-    WebPump pump_;
     WebMessageBox messages_;
     WebPictures pictures_;
     WebCanvas window_;
@@ -91,6 +96,8 @@ class WebWindow final : private FormSkin {
     WebCanvas statistics_;
     int statisticsRange_ = 2;
     std::string statisticsKey_;
+    int statisticsPeriod_ = 1;
+    bool statisticsAllKeys_ = false;
     PageStore store_;
     ProgressRecorder recorder_{store_};
     Form form_;

@@ -1,9 +1,11 @@
 #include "window/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "exercise/answer.h"
 #include "progress/recorder.h"
+#include "progress/statistics_view.h"
 #include "progress/store.h"
 #include "services/microphone.h"
 #include "texts/about.h"
@@ -11,8 +13,9 @@
 namespace melvanda {
 
 namespace {
-// Every key sound lasts half a second.
-constexpr std::chrono::milliseconds KeySoundLength{500};
+// How long "Avsluta" lets the store write what waits: a disk that had room again writes
+// thousands of answers in that time; one still full does not get better by waiting longer.
+constexpr std::chrono::milliseconds FinalWrite{2000};
 }  // namespace
 
 Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
@@ -21,252 +24,329 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
       boxes_(ports.messages),
       recorder_(ports.recorder),
       window_(window),
-      announced_(ports.sound,
-                 [this](int note) {
-                     if (listening_ && microphone_ != nullptr) {
-                         microphone_->ownSound(note, KeySoundLength);
-                     }
-                 }),
+      announced_(ports.sound),
       staff_(window),
       panel_(picture2),
       session_(
           window, staff_,
-          ExercisePorts{ports.random, ports.clock, announced_, ports.pump,
+          ExercisePorts{ports.random, ports.clock, static_cast<SoundPlayer&>(*this),
                         static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
-          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {}
+          static_cast<ExerciseView&>(*this), std::move(decimalSeparator)) {
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.checkable()) {
+                checks_.emplace_back(item.toggle, item.checked);
+            }
+        }
+    }
+}
 
 void Form::Form_Load() {
     running_ = true;
+    ++steps_;
     ReleaseDate = MELVANDA_RELEASE_DATE;
     staff_.NoteX = 7000;
     skin_.showWindow();
     window_.setDrawWidth(5);
     window_.setPicture(nullptr);
-    run({Kind::RangePick, 2});
-    run({Kind::DisplayPick, 2});
+    Option1_Click(2);
+    optVisa_Click(2);
     skin_.fillKeyList(KeyEntries, KeyEntries[0]);
     skin_.focusStartButton();
-    // Whatever came meanwhile has its turn now.
+    settle();
+}
+
+void Form::handle(Event event) {
+    if (ended_ || (boxOpen_ && event.isAnswer())) {
+        return;
+    }
+    if (event.kind == Event::Kind::Command) {
+        // The name may be the page's, gone once this call returns: the table's own is kept.
+        const ControlSpec* control = findControl(event.name);
+        const MenuItemSpec* item = control ? nullptr : findMenuItem(event.name);
+        if (control == nullptr && item == nullptr) {
+            return;
+        }
+        event.name = control ? control->name : item->name;
+    }
+    queue_.push_back(std::move(event));
     drain();
 }
 
+void Form::drain() {
+    // An action whose steps all finish before it returns ends inside run(): the loop here takes
+    // the next, rather than a call further down, so that a long queue never deepens the stack.
+    if (draining_) {
+        return;
+    }
+    draining_ = true;
+    while (!running_ && !ended_ && !queue_.empty()) {
+        const Event next = std::move(queue_.front());
+        queue_.erase(queue_.begin());
+        running_ = true;
+        ++steps_;
+        run(next);
+        settle();
+    }
+    draining_ = false;
+}
+
+void Form::settle() {
+    if (--steps_ > 0) {
+        return;
+    }
+    // Once an answer has been judged, sounded and shown, the pupil may be told that it is not
+    // being kept, before anything else happens.
+    if (std::exchange(answered_, false)) {
+        ++steps_;
+        tellIfAnswersNotKept();
+        settle();
+        return;
+    }
+    running_ = false;
+    drain();
+}
+
+Form::Then Form::step(Then then, bool closesBox) {
+    ++steps_;
+    return [this, then = std::move(then), closesBox] {
+        if (closesBox) {
+            boxOpen_ = false;
+        }
+        if (then) {
+            then();
+        }
+        settle();
+    };
+}
+
+void Form::run(const Event& event) {
+    switch (event.kind) {
+        case Event::Kind::Command:
+            command(event.name);
+            break;
+        case Event::Kind::Press:
+            Picture2_MouseDown(event.x, event.y, event.source);
+            answered_ = true;
+            break;
+        case Event::Kind::MidiKey:
+            session_.answerPlayed(event.note, event.source, false);
+            answered_ = true;
+            break;
+        case Event::Kind::HeardNote:
+            session_.answerPlayed(event.note, event.source, anyOctave_);
+            answered_ = true;
+            break;
+        case Event::Kind::MicrophoneStopped:
+            microphoneStopped(event.text);
+            break;
+        case Event::Kind::PanelResized:
+            panel_.draw(static_cast<DisplayMode>(displayMode_));
+            break;
+    }
+}
+
+void Form::command(std::string_view name) {
+    if (const ControlSpec* control = findControl(name)) {
+        if (control->click) {
+            (this->*control->click)();
+        } else if (control->groupClick) {
+            (this->*control->groupClick)(control->index);
+        }
+        return;
+    }
+    const MenuItemSpec* item = findMenuItem(name);
+    if (item->checkable()) {
+        // A handler may show its mark itself, before it goes on (the microphone's, before the
+        // panel's description names the device).
+        checkShown_ = false;
+        const bool on = (this->*item->toggle)(!checked(item->toggle));
+        if (!checkShown_) {
+            showCheck(item->toggle, on);
+        }
+    } else {
+        (this->*item->click)();
+    }
+}
+
+bool Form::checked(ToggleHandler toggle) const {
+    for (const auto& [handler, on] : checks_) {
+        if (handler == toggle) {
+            return on;
+        }
+    }
+    return false;
+}
+
+void Form::showCheck(ToggleHandler toggle, bool on) {
+    checkShown_ = true;
+    for (auto& [handler, checked] : checks_) {
+        if (handler == toggle) {
+            checked = on;
+        }
+    }
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.toggle == toggle) {
+                skin_.showMenuCheck(item.name, on);
+            }
+        }
+    }
+}
+
 void Form::Command1_Click() {
-    post({Kind::Start});
+    session_.start(skin_.noteCountText());
 }
 
 void Form::cboTonart_Click() {
-    post({Kind::KeyPick});
+    session_.keyPicked();
 }
 
 void Form::Option1_Click(int index) {
-    post({Kind::RangePick, index});
+    range_ = index;
+    session_.rangePicked(index);
 }
 
 void Form::optVisa_Click(int index) {
-    post({Kind::DisplayPick, index});
+    displayMode_ = index;
+    panel_.draw(static_cast<DisplayMode>(index));
 }
 
-void Form::Picture2_MouseDown(int, int, double x, double y, AnswerSource source) {
-    post({Kind::Press, 0, x, y, source});
+void Form::Picture2_MouseDown(double x, double y, AnswerSource source) {
+    const Point at = skin_.panelPoint(x, y);
+    session_.answer(panel_.keyAt(at.x, at.y), source);
 }
 
-void Form::Picture2_MidiNoteOn(int note) {
-    post({Kind::MidiKey, note, 0, 0, AnswerSource::Midi});
+void Form::mnuInformation_Click() {
+    show(ProgramTitle, InstructionText, Icon::None, {});
 }
 
-void Form::Picture2_HeardNote(int note) {
-    post({Kind::HeardNote, note, 0, 0, AnswerSource::Microphone});
+void Form::mnuOm_Click() {
+    show(AboutTitle,
+         aboutText(MELVANDA_VERSION_MAJOR, MELVANDA_VERSION_MINOR, MELVANDA_VERSION_PATCH,
+                   ReleaseDate),
+         Icon::Information, {});
 }
 
-void Form::mnuStatistik_Click() {
-    post({Kind::Statistics});
+void Form::mnuAvsluta_Click() {
+    ended_ = true;
+    queue_.clear();
+    // What the store could not write yet gets a last chance; what is still not kept then is
+    // said before the window goes.
+    const std::size_t unsaved =
+        recorder_ != nullptr ? recorder_->store().finishWriting(FinalWrite) : 0;
+    if (unsaved == 0) {
+        skin_.close();
+        return;
+    }
+    show(ProgramTitle,
+         (unsaved == 1 ? std::string("1 svar")
+                       : countText(static_cast<long long>(unsaved)) + " svar") +
+             " från den här gången kunde inte sparas.",
+         Icon::None, [this] { skin_.close(); });
 }
 
-void Form::mnuExportera_Click() {
-    post({Kind::Export});
+void Form::quit() {
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.click == &Form::mnuAvsluta_Click) {
+                handle(Event::command(item.name));
+            }
+        }
+    }
 }
 
-void Form::mnuRadera_Click() {
-    post({Kind::Clear});
+void Form::tellIfAnswersNotKept() {
+    if (recorder_ == nullptr || toldNotKept_) {
+        return;
+    }
+    const ProgressStore::Keeping keeping = recorder_->store().keeping();
+    if (keeping == ProgressStore::Keeping::Kept) {
+        return;
+    }
+    toldNotKept_ = true;
+    show(ProgramTitle,
+         keeping == ProgressStore::Keeping::InMemory
+             ? "Svaren kan inte sparas på disken just nu. De finns kvar i minnet och sparas så "
+               "snart det går, senast när programmet avslutas."
+             : "Svaren från den här gången sparas inte: de kan inte skrivas någonstans.",
+         Icon::None, {});
 }
 
-void Form::mnuLyssna_Click() {
-    post({Kind::Listen});
+void Form::showStatistics() {
+    if (recorder_ == nullptr) {
+        return;
+    }
+    const std::string keyText = skin_.controls().keyText;
+    boxOpens();
+    skin_.showStatistics(recorder_->store(), range_, keyText, step({}, true));
 }
 
-void Form::mnuAllaOktaver_Click() {
-    post({Kind::AllOctaves});
+void Form::exportResults() {
+    if (recorder_ == nullptr) {
+        return;
+    }
+    boxOpens();
+    skin_.exportResults(recorder_->store(), [this, done = step({})](std::string failure) {
+        boxOpen_ = false;
+        if (!failure.empty()) {
+            show("Exportera resultat", failure, Icon::None, {});
+        }
+        done();
+    });
 }
 
-void Form::mnuSvåraToner_Click() {
-    post({Kind::HardNotes});
+void Form::clearStatistics() {
+    if (recorder_ == nullptr) {
+        return;
+    }
+    ask("Radera statistik", "Radera all statistik? Det går inte att ångra.", [this](bool yes) {
+        if (yes && recorder_ != nullptr) {
+            recorder_->store().clear();
+        }
+    });
+}
+
+bool Form::practiseHardNotes(bool on) {
+    if (recorder_ != nullptr) {
+        recorder_->setHardNotes(on);
+    }
+    return recorder_ != nullptr && recorder_->hardNotes();
 }
 
 void Form::setRecorder(ProgressRecorder* recorder) {
     recorder_ = recorder;
-    session_.setRecorder(recorder);
-    skin_.showMenuCheck("mnuSvåraToner", recorder != nullptr && recorder->hardNotes());
+    session_.setLog(recorder);
+    showCheck(&Form::practiseHardNotes, practiseHardNotes(checked(&Form::practiseHardNotes)));
 }
 
-void Form::mnuAvsluta_Click() {
-    post({Kind::Quit});
+bool Form::acceptAnyOctave(bool on) {
+    anyOctave_ = on;
+    return on;
 }
 
-void Form::mnuInformation_Click() {
-    post({Kind::Information});
+bool Form::listenToMicrophone(bool on) {
+    setListening(on);
+    return listening_;
 }
 
-void Form::mnuOm_Click() {
-    post({Kind::About});
-}
-
-void Form::holdBack(int event) {
-    post({Kind::Replay, event});
-}
-
-void Form::post(const Action& action) {
-    if (ended_ || (boxOpen_ && action.isAnswer())) {
-        return;
-    }
-    if (replaying_) {
-        startedByReplay_.push_back(action);
-        return;
-    }
-    queue_.push_back(action);
-    if (!running_) {
-        drain();
-    }
-}
-
-void Form::drain() {
-    running_ = true;
-    while (!queue_.empty()) {
-        const Action next = queue_.front();
-        queue_.erase(queue_.begin());
-        run(next);
-    }
-    running_ = false;
-}
-
-void Form::run(const Action& action) {
-    switch (action.kind) {
-        case Kind::Start:
-            session_.start(skin_.noteCountText());
-            break;
-        case Kind::KeyPick:
-            session_.keyPicked();
-            break;
-        case Kind::RangePick:
-            session_.rangePicked(action.number);
-            break;
-        case Kind::DisplayPick:
-            panel_.draw(static_cast<DisplayMode>(skin_.controls().displayMode));
-            break;
-        case Kind::Press: {
-            const Point at = skin_.panelPoint(action.x, action.y);
-            answer(panel_.keyAt(at.x, at.y), action.source);
-            break;
-        }
-        case Kind::HeardNote:
-            answerHeardNote(action.number);
-            break;
-        case Kind::MidiKey:
-            // Outside an exercise a key the panel does not have has no sound to play.
-            if (isPanelMidiKey(action.number) || state().ExerciseRunning != 0) {
-                answer(keyOfMidiNote(action.number), action.source);
-            }
-            break;
-        case Kind::Information:
-            show(ProgramTitle, InstructionText, Icon::None);
-            break;
-        case Kind::About:
-            show(AboutTitle,
-                 aboutText(MELVANDA_VERSION_MAJOR, MELVANDA_VERSION_MINOR, MELVANDA_VERSION_PATCH,
-                           ReleaseDate),
-                 Icon::Information);
-            break;
-        case Kind::Statistics:
-            if (recorder_ != nullptr) {
-                const ControlState controls = skin_.controls();
-                boxOpens();
-                skin_.showStatistics(recorder_->store(), controls.range, controls.keyText);
-                boxOpen_ = false;
-            }
-            break;
-        case Kind::Export:
-            if (recorder_ != nullptr) {
-                boxOpens();
-                const std::string failure = skin_.exportResults(recorder_->store());
-                boxOpen_ = false;
-                if (!failure.empty()) {
-                    show("Exportera resultat", failure, Icon::None);
-                }
-            }
-            break;
-        case Kind::Clear:
-            if (recorder_ != nullptr &&
-                ask("Radera statistik", "Radera all statistik? Det går inte att ångra.")) {
-                recorder_->store().clear();
-            }
-            break;
-        case Kind::HardNotes:
-            // Before the answers are kept there is nothing to weigh the notes by.
-            if (recorder_ != nullptr) {
-                recorder_->setHardNotes(!recorder_->hardNotes());
-            }
-            skin_.showMenuCheck("mnuSvåraToner", recorder_ != nullptr && recorder_->hardNotes());
-            break;
-        case Kind::Listen:
-            setListening(!listening_);
-            break;
-        case Kind::ListenFailed:
-            if (listening_) {
-                setListening(false);
-                if (!failure_.empty()) {
-                    show("Lyssna i mikrofonen", failure_, Icon::None);
-                }
-            }
-            break;
-        case Kind::AllOctaves:
-            allOctaves_ = !allOctaves_;
-            skin_.showMenuCheck("mnuAllaOktaver", allOctaves_);
-            break;
-        case Kind::Quit:
-            ended_ = true;
-            queue_.clear();
-            skin_.close();
-            break;
-        case Kind::Replay:
-            replaying_ = true;
-            skin_.replayHeldEvent(action.number);
-            replaying_ = false;
-            // What the event started runs in its place, before what waited behind it.
-            queue_.insert(queue_.begin(), startedByReplay_.begin(), startedByReplay_.end());
-            startedByReplay_.clear();
-            break;
-    }
-}
-
-void Form::answer(const ClickedKey& key, AnswerSource source) {
-    session_.answer(key, source);
-}
-
-void Form::answerHeardNote(int note) {
-    // A voice or a guitar sounds in another octave than it is written in: with "Godta alla
-    // oktaver" the note counts as the key of its name that the staff asks for.
-    if (allOctaves_ && state().ExerciseRunning != 0) {
-        const Clef clef = clefOfRange(skin_.controls().range);
-        const int fromC = ((note - LowestMidiKey) % 12 + 12) % 12;
-        for (int key = LowestMidiKey + fromC; key <= HighestMidiKey; key += 12) {
-            if (isRightAnswer(keyOfMidiNote(key), state().Note, clef)) {
-                answer(keyOfMidiNote(key), AnswerSource::Microphone);
-                return;
+void Form::listenFromStart() {
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.toggle == &Form::listenToMicrophone && !checked(item.toggle)) {
+                handle(Event::command(item.name));
             }
         }
     }
-    // Outside an exercise a key the panel does not have has no sound to play.
-    if (isPanelMidiKey(note) || state().ExerciseRunning != 0) {
-        answer(keyOfMidiNote(note), AnswerSource::Microphone);
+}
+
+void Form::microphoneStopped(const std::string& box) {
+    if (!listening_) {
+        return;
+    }
+    setListening(false);
+    if (!box.empty()) {
+        show("Lyssna i mikrofonen", box, Icon::None, {});
     }
 }
 
@@ -291,13 +371,9 @@ void Form::setListening(bool on) {
             microphone_->close();
         }
     }
-    skin_.showMenuCheck("mnuLyssna", on);
+    announced_.setListener(on ? microphone_ : nullptr);
+    showCheck(&Form::listenToMicrophone, on);
     describePanel();
-}
-
-void Form::listeningFailed(std::string_view box) {
-    failure_ = box;
-    post({Kind::ListenFailed});
 }
 
 void Form::setSound(SoundPlayer* sound) {
@@ -332,7 +408,7 @@ void Form::describePanel() {
 
 ExerciseSettings Form::settings() const {
     ControlState controls = skin_.controls();
-    return {std::move(controls.keyText), controls.range, controls.sound};
+    return {std::move(controls.keyText), range_, controls.sound};
 }
 
 void Form::showRightCount(std::string_view text) {
@@ -351,22 +427,28 @@ void Form::noteCountRefused() {
     skin_.noteCountRefused();
 }
 
+void Form::play(std::string_view name, Ended ended, Starting starting) {
+    announced_.play(name, step(std::move(ended)), std::move(starting));
+}
+
 void Form::boxOpens() {
     boxOpen_ = true;
-    std::erase_if(queue_, [](const Action& a) { return a.isAnswer(); });
+    std::erase_if(queue_, [](const Event& event) { return event.isAnswer(); });
 }
 
-void Form::show(std::string_view title, std::string_view text, Icon icon) {
+void Form::show(std::string_view title, std::string_view text, Icon icon, Closed closed) {
     boxOpens();
-    boxes_.show(title, text, icon);
-    boxOpen_ = false;
+    boxes_.show(title, text, icon, step(std::move(closed), true));
 }
 
-bool Form::ask(std::string_view title, std::string_view text) {
+void Form::ask(std::string_view title, std::string_view text, Answered answered) {
     boxOpens();
-    const bool yes = boxes_.ask(title, text);
-    boxOpen_ = false;
-    return yes;
+    boxes_.ask(title, text,
+               [this, done = step([this, answered = std::move(answered)] { answered(yes_); },
+                                  true)](bool yes) {
+                   yes_ = yes;
+                   done();
+               });
 }
 
 }  // namespace melvanda

@@ -4,15 +4,16 @@
 // event that raise them, the menu commands and their boxes, and the order in which the user's
 // actions are carried out. The staff, the answer panel and the exercise belong to it. A front
 // end (the desktop window, the browser page) is a skin: it lays out the controls from the layout
-// table, forwards what the user does to the handlers here, and shows what it is told through
-// FormSkin.
+// table, hands what the user does to handle(), and shows what it is told through FormSkin.
 //
-// One action at a time: every action (a press on the panel, a MIDI key, a control's handler, a
-// menu command) is queued and carried out after the one before it has finished, sound and box
-// included, so a press that comes while a key sounds is judged once the sound has ended,
-// against the note then on the staff. None is carried out inside an event pump. Answers that
-// wait when a box opens, and answers that come while it is open, are dropped, as the toolkit
-// drops clicks on a window that a box blocks.
+// The window is driven by events and never waits inside a call. An action (a press on the
+// panel, a MIDI key, a control's or menu entry's handler) runs until it starts something that
+// takes time (a key's sound, a box, the statistics window, the export's file dialog), and the
+// rest of it runs when that reports back. Events that come meanwhile wait in one queue and are
+// carried out in their order once the action before them has finished, sound and box included:
+// a press that comes while a key sounds is judged after the sound, against the note then on the
+// staff. Answers that wait when a box opens, and answers that come while it is open, are
+// dropped, as the toolkit drops clicks on a window that a box blocks.
 
 #include <cstdint>
 #include <functional>
@@ -27,23 +28,25 @@
 #include "panel/panel.h"
 #include "services/message_box.h"
 #include "staff/staff.h"
+#include "window/layout.h"
 
 namespace melvanda {
 
 class Microphone;
+class ProgressRecorder;
 class ProgressStore;
 
-// The controls as they are at the moment they are read.
+// The controls a rule reads at the moment it needs them: what the user types into the key
+// list's field counts from the next note on, and "Ljud" from the next sound, without a handler.
 struct ControlState {
     std::string keyText;  // cboTonart's text, typed or picked
-    int range = 2;        // the selected Option1 button, 0..3
-    int displayMode = 2;  // the selected optVisa button, 0..2
     bool sound = true;    // chkLjud
 };
 
 // What the window asks of its front end.
 class FormSkin {
   public:
+    using Closed = std::function<void()>;
     virtual ~FormSkin() = default;
     virtual ControlState controls() const = 0;
     // Text1's text.
@@ -62,27 +65,78 @@ class FormSkin {
     virtual void describePanel(std::string_view text) = 0;
     // "Avsluta": the program ends.
     virtual void close() = 0;
-    // "Statistik": the statistics window of `store` for this clef and range and key, modal.
-    virtual void showStatistics(const ProgressStore& store, int range,
-                                std::string_view keyText) = 0;
-    // "Exportera resultat…": the skin asks where to, and writes `store`'s answers there as CSV.
-    // Returns why that failed, naming the file, for a box; empty when written or given up.
-    virtual std::string exportResults(const ProgressStore& store) = 0;
+    // "Statistik": the statistics window of `store` for this clef and range and key, modal;
+    // `closed` once the user has closed it.
+    virtual void showStatistics(const ProgressStore& store, int range, std::string_view keyText,
+                                Closed closed) = 0;
+    // "Exportera resultat…": the skin asks where to and writes `store`'s answers there as CSV
+    // (progress/csv.h); `done` gets why that failed, naming the file, for a box, or nothing once
+    // written or given up.
+    virtual void exportResults(const ProgressStore& store,
+                               std::function<void(std::string failure)> done) = 0;
     // A checkable menu entry, by its name in the layout table, shows `checked`.
     virtual void showMenuCheck(std::string_view item, bool checked) = 0;
     // A press in the answer panel's drawing area, in the units the skin reported it in, turned
     // into panel units as the panel is scaled now.
     virtual Point panelPoint(double x, double y) const { return {x, y}; }
-    // An input event the skin held back while an action ran (see Form::holdBack) has its turn:
-    // the skin lets it take effect now.
-    virtual void replayHeldEvent(int event) { (void)event; }
 };
 
-// The platform services the window uses, all of which must outlive it: the exercise's own, which
-// the window hands on, its boxes going through itself.
-using FormPorts = ExercisePorts;
+// What the user or a device did, as the window takes it in.
+struct Event {
+    enum class Kind : std::uint8_t {
+        // A control or menu entry of the layout table, by its name ("Command1", "Option1_2",
+        // "mnuOm"): its row's handler runs. A name the table does not have does nothing.
+        Command,
+        // A press on the answer panel at (x, y), in the skin's units (see
+        // FormSkin::panelPoint); every button and every kind of pointer answers.
+        Press,
+        // A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C).
+        MidiKey,
+        // A note played or sung into the microphone, by its MIDI note number.
+        HeardNote,
+        // The microphone stopped for good (missing, busy, went silent, or refused by the user):
+        // its entry unticks itself. `text` is the reason, for a message box; empty where the
+        // front end has told the user itself.
+        MicrophoneStopped,
+        // The answer panel's drawing area changed its size or the part of the panel it shows:
+        // the panel is drawn again in its turn.
+        PanelResized,
+    };
+    Kind kind = Kind::Command;
+    std::string_view name{};
+    double x = 0, y = 0;
+    AnswerSource source = AnswerSource::Mouse;
+    int note = 0;
+    std::string text{};
 
-class Form final : private ExerciseView, private MessageBoxService {
+    static Event command(std::string_view name) { return {Kind::Command, name}; }
+    static Event press(double x, double y, AnswerSource source = AnswerSource::Mouse) {
+        return {Kind::Press, {}, x, y, source};
+    }
+    static Event midiKey(int note) { return {Kind::MidiKey, {}, 0, 0, AnswerSource::Midi, note}; }
+    static Event heardNote(int note) {
+        return {Kind::HeardNote, {}, 0, 0, AnswerSource::Microphone, note};
+    }
+    static Event microphoneStopped(std::string box = {}) {
+        return {Kind::MicrophoneStopped, {}, 0, 0, AnswerSource::Microphone, 0, std::move(box)};
+    }
+    static Event panelResized() { return {Kind::PanelResized}; }
+    bool isAnswer() const {
+        return kind == Kind::Press || kind == Kind::MidiKey || kind == Kind::HeardNote;
+    }
+};
+
+// The platform services the window uses, all of which must outlive it.
+struct FormPorts {
+    RandomSource& random;
+    Clock& clock;
+    SoundPlayer& sound;  // may be swapped later, see setSound()
+    MessageBoxService& messages;
+    PictureLoader& pictures;
+    ProgressRecorder* recorder = nullptr;  // may be set later, see setRecorder()
+};
+
+class Form final : private ExerciseView, private SoundPlayer, private MessageBoxService {
   public:
     // `window` is the client area's drawing surface (the staff, with the clef picture as its
     // background), `picture2` the answer panel's. `decimalSeparator` gives the user's, for the
@@ -92,53 +146,47 @@ class Form final : private ExerciseView, private MessageBoxService {
 
     void Form_Load();
 
-    // The handlers. Each is carried out in its turn (see above).
+    // The one way in for what the user and the devices do. Carried out at once when the window
+    // is idle, else in its turn (see above).
+    void handle(Event event);
+    // Whether an action is being carried out or waits for a sound or a box to report back.
+    bool busy() const { return running_; }
+
+    // The handlers, which the layout table names for its controls and menu entries; they run
+    // through handle() only, each in its turn.
     void Command1_Click();
     void cboTonart_Click();
     void Option1_Click(int index);
     void optVisa_Click(int index);
-    // A press at (x, y) on the answer panel, in the skin's units (see FormSkin::panelPoint);
-    // every button and every kind of pointer answers.
-    void Picture2_MouseDown(int button, int shift, double x, double y,
-                            AnswerSource source = AnswerSource::Mouse);
-    // A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C): it answers
-    // as a press on the panel's key of that pitch. Outside an exercise a key the panel does not
-    // have does nothing.
-    void Picture2_MidiNoteOn(int note);
-    // A note played or sung into the microphone, by its MIDI note number: it answers as a MIDI
-    // key of that pitch does, or with "Godta alla oktaver" on, as the key of that name in
-    // whichever octave the note on the staff asks for.
-    void Picture2_HeardNote(int note);
-    void mnuStatistik_Click();
-    void mnuExportera_Click();
-    void mnuRadera_Click();
-    void mnuLyssna_Click();
-    void mnuAllaOktaver_Click();
-    void mnuSvåraToner_Click();
+    void showStatistics();
+    void exportResults();
+    void clearStatistics();
+    // Opens the microphone and closes it again (without one, the entry only ticks and unticks).
+    bool listenToMicrophone(bool on);
+    // A note heard counts by its name in any octave; keys of the panel and MIDI keyboards are
+    // still judged by their octave.
+    bool acceptAnyOctave(bool on);
+    // Before the answers are kept there is nothing to weigh the notes by: it stays off.
+    bool practiseHardNotes(bool on);
+    // Ends the program; answers the store still cannot write are counted in a box first.
     void mnuAvsluta_Click();
     void mnuInformation_Click();
     void mnuOm_Click();
-
-    // The skin held back input event `event` because an action was running; it is replayed in
-    // its turn, and the actions it starts then run in its place.
-    void holdBack(int event);
-    // Whether an action is being carried out (the skin then holds back its input).
-    bool busy() const { return running_; }
+    // The window's own close button: as "Avsluta", in its turn.
+    void quit();
 
     // The MIDI keyboards now connected, named in the answer panel's description.
     void setMidiKeyboards(const std::vector<std::string>& names);
-    // "Lyssna i mikrofonen" opens `microphone` on `device` and closes it again (null: the item
+    // "Lyssna i mikrofonen" opens `microphone` on `device` and closes it again (null: the entry
     // only ticks and unticks); it must outlive its use. While it listens, every key sound is
-    // announced to it first, so that its echo in the room answers nothing.
+    // announced to it as it starts, so that its echo in the room answers nothing.
     void setMicrophone(Microphone* microphone, std::string device);
     // The device listened to, named in the answer panel's description from now on while it
     // listens (the browser learns its microphone's name only once it is allowed to use it).
     void setListeningDevice(std::string_view device);
-    // The microphone stopped for good (missing, busy, went silent, or refused by the user): the
-    // item turns itself off. `box` is the reason, for a message box; empty when the front end
-    // has told the user itself.
-    void listeningFailed(std::string_view box = {});
     bool listening() const { return listening_; }
+    // Ticks "Lyssna i mikrofonen" in its turn, as the command line asks.
+    void listenFromStart();
     // Sounds from now on go to `sound` (null: silence); it must outlive its use.
     void setSound(SoundPlayer* sound);
     // Answers from now on are kept by `recorder` (null: none are); it must outlive its use.
@@ -146,47 +194,34 @@ class Form final : private ExerciseView, private MessageBoxService {
 
     const ExerciseState& state() const { return session_.state(); }
     const ExerciseSession& session() const { return session_; }
+    // The clef-and-range button in force: the staff's, whichever button shows checked.
+    int range() const { return range_; }
     Staff& staff() { return staff_; }
     const AnswerPanel& panel() const { return panel_; }
     const std::string& releaseDate() const { return ReleaseDate; }
 
   private:
-    enum class Kind : std::uint8_t {
-        Start,
-        KeyPick,
-        RangePick,
-        DisplayPick,
-        Press,
-        MidiKey,
-        HeardNote,
-        Information,
-        About,
-        Statistics,
-        Export,
-        Clear,
-        HardNotes,
-        Listen,
-        ListenFailed,
-        AllOctaves,
-        Quit,
-        Replay
-    };
-    struct Action {
-        Kind kind;
-        int number = 0;  // the button's index, the MIDI note, the held event
-        double x = 0, y = 0;
-        AnswerSource source = AnswerSource::Mouse;
-        bool isAnswer() const {
-            return kind == Kind::Press || kind == Kind::MidiKey || kind == Kind::HeardNote;
-        }
-    };
-    void post(const Action& action);
+    using Then = std::function<void()>;
+
     void drain();
-    void run(const Action& action);
-    void answer(const ClickedKey& key, AnswerSource source);
-    void answerHeardNote(int note);
+    void run(const Event& event);
+    void command(std::string_view name);
+    void Picture2_MouseDown(double x, double y, AnswerSource source);
+    void microphoneStopped(const std::string& box);
+    // Once in a run, when the store says this run's answers are not reaching lasting storage.
+    void tellIfAnswersNotKept();
     void setListening(bool on);
+    // A checkable entry's mark shows `on`, found by its handler in the layout table.
+    void showCheck(ToggleHandler toggle, bool on);
+    bool checked(ToggleHandler toggle) const;
     void describePanel();
+
+    // One more step of the action in progress, which something that reports back when it is done
+    // (a sound, a box) calls then: it runs `then`, and the action finishes after the last step.
+    // `closesBox`: the step is a box, which is closed once it is called.
+    Then step(Then then, bool closesBox = false);
+    // One of the action's steps has finished; with the last, the action has.
+    void settle();
 
     // The view the exercise talks to.
     ExerciseSettings settings() const override;
@@ -194,14 +229,14 @@ class Form final : private ExerciseView, private MessageBoxService {
     void showWrongCount(std::string_view text) override;
     void showFeedback(const Feedback& feedback) override;
     void noteCountRefused() override;
-    // Every box of the window opens through here.
-    void show(std::string_view title, std::string_view text, Icon icon) override;
-
+    // The exercise's sounds and boxes, and the window's own boxes, go through here, so that
+    // the action waits for them.
+    void play(std::string_view name, Ended ended, Starting starting) override;
+    void show(std::string_view title, std::string_view text, Icon icon, Closed closed) override;
+    void ask(std::string_view title, std::string_view text, Answered answered) override;
     // A box, a question, the statistics window or the export's file dialog opens: the answers
     // waiting are dropped, and those that come until it closes.
     void boxOpens();
-    // A question box, through the same door as the others.
-    bool ask(std::string_view title, std::string_view text) override;
 
     FormSkin& skin_;
     MessageBoxService& boxes_;
@@ -214,20 +249,27 @@ class Form final : private ExerciseView, private MessageBoxService {
     Staff staff_;
     AnswerPanel panel_;
     ExerciseSession session_;
+    int range_ = 2;
+    int displayMode_ = 2;
 
     std::string keyboardsText_;
     Microphone* microphone_ = nullptr;
     std::string microphoneDevice_;
     std::string listeningDevice_;
     bool listening_ = false;
-    bool allOctaves_ = false;
-    std::string failure_;
-    // Rarely more than a few actions long: a vector is enough, and smaller in the page's module.
-    std::vector<Action> queue_;
-    std::vector<Action> startedByReplay_;
-    bool running_ = false;
-    bool replaying_ = false;
+    bool anyOctave_ = false;
+    // The check marks of the checkable menu entries, by their handlers.
+    std::vector<std::pair<ToggleHandler, bool>> checks_;
+    bool checkShown_ = false;
+    // Rarely more than a few events long: a vector is enough, and smaller in the page's module.
+    std::vector<Event> queue_;
+    bool running_ = false;   // an action has begun and not finished
+    int steps_ = 0;          // of the action in progress: the steps not yet finished
+    bool draining_ = false;  // the queue is being worked through further up the stack
     bool boxOpen_ = false;
+    bool yes_ = false;  // the last question's answer
+    bool toldNotKept_ = false;
+    bool answered_ = false;  // the action in progress judged an answer
     bool ended_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "window/form.h"
+
 namespace melvanda {
 
 namespace {
@@ -11,11 +13,12 @@ using K = ControlKind;
 
 constexpr ControlSpec option(std::string_view name, std::string_view parent, TwipsRect place,
                              std::string_view caption, int tabIndex, std::string_view group,
-                             int index, bool checked = false) {
+                             int index, GroupHandler handler, bool checked = false) {
     ControlSpec c{K::OptionButton, name, parent, place, caption};
     c.tabIndex = tabIndex;
     c.group = group;
     c.index = index;
+    c.groupClick = handler;
     c.checked = checked;
     return c;
 }
@@ -36,37 +39,43 @@ constexpr ControlSpec countBox(std::string_view name, TwipsRect place, double po
     return c;
 }
 
+constexpr MenuItemSpec separator(std::string_view name) {
+    MenuItemSpec item{};
+    item.separatorName = name;
+    return item;
+}
+
 constexpr std::array<MenuItemSpec, 5> ArkivItems{{
-    {"mnuStatistik", "&Statistik", MenuCommand::Statistik},
-    {"mnuExportera", "&Exportera resultat…", MenuCommand::Exportera},
-    {"mnuRadera", "&Radera statistik…", MenuCommand::Radera},
-    {{}, {}, {}, "mnuSep1"},
-    {"mnuAvsluta", "&Avsluta", MenuCommand::Avsluta},
+    {"mnuStatistics", "&Statistik", &Form::showStatistics, {}, {}, false, true},
+    {"mnuExportResults", "&Exportera resultat…", &Form::exportResults, {}, {}, false, true},
+    {"mnuClearStatistics", "&Radera statistik…", &Form::clearStatistics, {}, {}, false, true},
+    separator("mnuSep1"),
+    {"mnuAvsluta", "&Avsluta", &Form::mnuAvsluta_Click},
 }};
-constexpr std::array<MenuItemSpec, 4> InställningarItems{{
-    {"mnuLyssna", "&Lyssna i mikrofonen", MenuCommand::Lyssna, {}, true, false},
-    {"mnuAllaOktaver", "&Godta alla oktaver", MenuCommand::AllaOktaver, {}, true, false},
-    {{}, {}, {}, "mnuSep2"},
-    {"mnuSvåraToner", "Öva mest på &svåra toner", MenuCommand::SvåraToner, {}, true, false},
+constexpr std::array<MenuItemSpec, 4> SettingsItems{{
+    {"mnuListen", "&Lyssna i mikrofonen", {}, &Form::listenToMicrophone},
+    {"mnuAnyOctave", "&Godta alla oktaver", {}, &Form::acceptAnyOctave},
+    separator("mnuSep2"),
+    {"mnuHardNotes", "Öva mest på &svåra toner", {}, &Form::practiseHardNotes, {}, false, true},
 }};
 constexpr std::array<MenuItemSpec, 3> HjälpItems{{
-    {"mnuInformation", "&Instruktioner", MenuCommand::Instruktioner},
-    {{}, {}, {}, "mnuSep0"},
-    {"mnuOm", "&Om...", MenuCommand::Om},
+    {"mnuInformation", "&Instruktioner", &Form::mnuInformation_Click},
+    separator("mnuSep0"),
+    {"mnuOm", "&Om...", &Form::mnuOm_Click},
 }};
 
 }  // namespace
 
 constinit const std::array<ControlSpec, 23> Controls{{
     {K::Frame, "Frame1", {}, {60, 60, 2445, 1365}},
-    option("Option1_0", "Frame1", {30, 120, 2265, 255}, "Diskant, Litet omfång (E - F)", 3,
-           "Option1", 0),
-    option("Option1_1", "Frame1", {30, 330, 2205, 255}, "Bas, Litet omfång (G - A)", 4, "Option1",
-           1),
-    option("Option1_2", "Frame1", {30, 570, 2325, 255}, "Diskant, Stort omfång (A - C)", 6,
-           "Option1", 2, true),
-    option("Option1_3", "Frame1", {30, 810, 2175, 255}, "Bas, Stort omfång (C - E)", 7, "Option1",
-           3),
+    option("Option1_0", "Frame1", {30, 120, 2265, 255}, RangeCaptions[0], 3, "Option1", 0,
+           &Form::Option1_Click),
+    option("Option1_1", "Frame1", {30, 330, 2205, 255}, RangeCaptions[1], 4, "Option1", 1,
+           &Form::Option1_Click),
+    option("Option1_2", "Frame1", {30, 570, 2325, 255}, RangeCaptions[2], 6, "Option1", 2,
+           &Form::Option1_Click, true),
+    option("Option1_3", "Frame1", {30, 810, 2175, 255}, RangeCaptions[3], 7, "Option1", 3,
+           &Form::Option1_Click),
     [] {
         ControlSpec c{K::CheckBox, "chkLjud", "Frame1", {60, 1080, 1575, 225}, "Ljud"};
         c.tabIndex = 12;
@@ -75,10 +84,12 @@ constinit const std::array<ControlSpec, 23> Controls{{
     }(),
     {K::Frame, "Frame2", {}, {60, 1440, 2445, 2055}},
     label("Label8", "Frame2", {120, 180, 1305, 195}, "Visa:"),
-    option("optVisa_0", "Frame2", {90, 420, 1875, 195}, "Enbart Pianoklaviatur", 9, "optVisa", 0),
-    option("optVisa_1", "Frame2", {90, 630, 1875, 195}, "Enbart Notnamn", 10, "optVisa", 1),
+    option("optVisa_0", "Frame2", {90, 420, 1875, 195}, "Enbart Pianoklaviatur", 9, "optVisa", 0,
+           &Form::optVisa_Click),
+    option("optVisa_1", "Frame2", {90, 630, 1875, 195}, "Enbart Notnamn", 10, "optVisa", 1,
+           &Form::optVisa_Click),
     option("optVisa_2", "Frame2", {90, 840, 2145, 195}, "Pianoklaviatur + Notnamn", 11, "optVisa",
-           2, true),
+           2, &Form::optVisa_Click, true),
     label("Label7", "Frame2", {150, 1320, 1755, 225}, "Välj tonart:"),
     [] {
         // The list and the text the field starts with are the key list's, filled at start-up.
@@ -86,6 +97,7 @@ constinit const std::array<ControlSpec, 23> Controls{{
         c.points = 9.75;
         c.tabIndex = 13;
         c.accessibleName = "Tonart";
+        c.click = &Form::cboTonart_Click;
         return c;
     }(),
     [] {
@@ -118,6 +130,7 @@ constinit const std::array<ControlSpec, 23> Controls{{
         c.points = 13.5;
         c.bold = true;
         c.tabIndex = 1;
+        c.click = &Form::Command1_Click;
         return c;
     }(),
     [] {
@@ -134,7 +147,7 @@ constinit const std::array<ControlSpec, 23> Controls{{
 
 constinit const std::array<MenuSpec, 3> Menus{{
     {"mnuArkiv", "&Arkiv", ArkivItems},
-    {"mnuInställningar", "&Inställningar", InställningarItems},
+    {"mnuSettings", "&Inställningar", SettingsItems},
     {"mnuHjälp", "&Hjälp", HjälpItems},
 }};
 
@@ -149,13 +162,31 @@ constinit const std::array<MenuSpec, 3> Menus{{
 }();
 
 const ControlSpec& control(std::string_view name) {
-    for (const ControlSpec& c : Controls) {
-        if (c.name == name) {
-            return c;
-        }
+    if (const ControlSpec* c = findControl(name)) {
+        return *c;
     }
     // The names are the table's own; any other is a slip of the program's.
     std::abort();
+}
+
+const ControlSpec* findControl(std::string_view name) {
+    for (const ControlSpec& c : Controls) {
+        if (c.name == name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const MenuItemSpec* findMenuItem(std::string_view name) {
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (!item.name.empty() && item.name == name) {
+                return &item;
+            }
+        }
+    }
+    return nullptr;
 }
 
 std::string plainCaption(std::string_view caption) {

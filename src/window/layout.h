@@ -1,10 +1,12 @@
 #pragma once
 
 // The window's layout as data: every control with its kind, place and size in twips, caption,
-// font, colour, keyboard order and start state, and the menus with their entries and access
-// keys. The desktop window builds its widgets from these tables and the browser page its
-// elements (tools/make-page writes them into the page when the site is built), so a caption or
-// a place is written here once and changes on both.
+// font, colour, keyboard order, start state and the handler it runs, and the menus with their
+// entries, access keys and handlers. The desktop window builds its widgets from these tables and
+// the browser page its elements (tools/make-page writes them into the page when the site is
+// built), so a caption or a place is written here once and changes on both. The front ends
+// report what the user does by a control's or entry's name (Form::handle), and the window runs
+// the handler its row names: a command is named in its row and nowhere else.
 
 #include <array>
 #include <optional>
@@ -15,6 +17,15 @@
 #include "drawing/surface.h"
 
 namespace melvanda {
+
+class Form;
+// What a control or menu entry runs when the user clicks it (or picks from it, the key list).
+using ClickHandler = void (Form::*)();
+// An option button's group handler, given the button's index.
+using GroupHandler = void (Form::*)(int index);
+// A checkable menu entry's handler: asked to turn its setting on or off, it says what the
+// setting is now, which the entry's check mark then shows.
+using ToggleHandler = bool (Form::*)(bool on);
 
 // The client area below the menu bar, in twips.
 inline constexpr int ClientWidthTwips = 11850;
@@ -56,6 +67,10 @@ struct ControlSpec {
     // Option buttons: the group's name and the button's index in it.
     std::string_view group{};
     int index = 0;
+    // What a click runs (the key list: a pick from its list), or for an option button, its
+    // group's handler; none for controls that only show or hold what the handlers read.
+    ClickHandler click = nullptr;
+    GroupHandler groupClick = nullptr;
 };
 
 // A control's place and size in pixels (twips / 15).
@@ -82,26 +97,18 @@ inline constexpr std::string_view StaffAccessibleName = "Notsystem";
 inline constexpr std::string_view SettingsButtonCaption = "Inställningar";
 inline constexpr std::string_view TurnDeviceHint = "Vrid skärmen för större tangenter";
 
-// What a menu entry does.
-enum class MenuCommand {
-    Statistik,
-    Exportera,
-    Radera,
-    Avsluta,
-    Lyssna,
-    AllaOktaver,
-    SvåraToner,
-    Instruktioner,
-    Om
-};
-
 struct MenuItemSpec {
     std::string_view name;     // empty for a separator
     std::string_view caption;  // '&' marks the access key
-    MenuCommand command{};
+    ClickHandler click = nullptr;
+    // A setting that is on or off, shown with a check mark: its handler instead of `click`.
+    ToggleHandler toggle = nullptr;
     std::string_view separatorName{};  // for a separator: its name
-    bool checkable = false;            // a setting that is on or off, shown with a check mark
-    bool checked = false;              // its state at start
+    bool checked = false;              // a setting's state at start
+    // The page reads the answers kept on earlier visits after its first frame; the entries that
+    // show or change them wait until every one is in.
+    bool needsKeptAnswers = false;
+    bool checkable() const { return toggle != nullptr; }
 };
 
 struct MenuSpec {
@@ -111,6 +118,10 @@ struct MenuSpec {
 };
 
 extern const std::array<MenuSpec, 3> Menus;
+
+// The control or menu entry named `name` (null for none); separators have no name.
+const ControlSpec* findControl(std::string_view name);
+const MenuItemSpec* findMenuItem(std::string_view name);
 
 // A caption as shown, without its access-key mark, and the access key in lower case (0 for
 // none).

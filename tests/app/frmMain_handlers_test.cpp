@@ -43,12 +43,11 @@ class Handlers : public ::testing::Test {
     void answerRight() {
         ASSERT_EQ(form->state().Note.NoteAccidental, 0);
         const int whiteKey = 26 - form->state().Note.CurrentNote;  // 1-based
-        form->Picture2_MouseDown(1, 0, static_cast<float>(whiteKey - 0.5), 0.2F);
+        press(*form, static_cast<float>(whiteKey - 0.5), 0.2F);
     }
     void answerWrong() {
         const int whiteKey = 26 - form->state().Note.CurrentNote;
-        form->Picture2_MouseDown(1, 0, static_cast<float>(whiteKey == 1 ? 1.5 : whiteKey - 1.5),
-                                 0.2F);
+        press(*form, static_cast<float>(whiteKey == 1 ? 1.5 : whiteKey - 1.5), 0.2F);
     }
     bool running() const { return form->state().ExerciseRunning != 0; }
     void focusWindow() {
@@ -90,7 +89,7 @@ TEST_F(Handlers, StateAfterStartUp) {
     EXPECT_TRUE(fakes.sound.played.empty());
     EXPECT_EQ(fakes.random.drawn, 0U) << "no note is drawn before the first start";
     // A click outside an exercise only sounds: the middle C.
-    form->Picture2_MouseDown(1, 0, 14.5F, 0.2F);
+    press(*form, 14.5F, 0.2F);
     EXPECT_EQ(fakes.sound.played, std::vector<std::string>{"C2"});
     EXPECT_EQ(form->state().WrongCount + form->state().CorrectCount, 0);
     EXPECT_TRUE(form->lblFelRätt->text().isEmpty());
@@ -123,7 +122,7 @@ TEST_F(Handlers, NoteCountFromEachText) {
     };
     for (const auto& [text, count] : cases) {
         form->Text1->setText(text);
-        form->Command1_Click();
+        click(*form, "Command1");
         EXPECT_EQ(form->state().NoteCount, count) << text.toStdString();
         EXPECT_TRUE(running());
         EXPECT_EQ(form->Text1->text(), text) << "the text stays as typed";
@@ -137,7 +136,7 @@ TEST_F(Handlers, NoteCountOutsideSixteenBitsIsRefusedAndNothingStarts) {
         fakes.messages.shown.clear();
         const int reseeds = fakes.random.reseeds;
         form->Text1->setText(text);
-        form->Command1_Click();
+        click(*form, "Command1");
         EXPECT_FALSE(running());
         EXPECT_EQ(fakes.random.reseeds, reseeds);
         EXPECT_TRUE(form->Label2->text().isEmpty());
@@ -148,10 +147,10 @@ TEST_F(Handlers, NoteCountOutsideSixteenBitsIsRefusedAndNothingStarts) {
     }
     // A running exercise goes on after a refused restart.
     form->Text1->setText("5");
-    form->Command1_Click();
+    click(*form, "Command1");
     answerRight();
     form->Text1->setText("99999");
-    form->Command1_Click();
+    click(*form, "Command1");
     EXPECT_TRUE(running());
     EXPECT_EQ(form->state().NoteCount, 5);
     EXPECT_EQ(form->state().CorrectCount, 1);
@@ -161,7 +160,7 @@ TEST_F(Handlers, NoteCountOutsideSixteenBitsIsRefusedAndNothingStarts) {
 TEST_F(Handlers, ACountOfOneEndsAtTheFirstRightAnswer) {
     form->Text1->setText("1");
     fakes.clock.now = 100;
-    form->Command1_Click();
+    click(*form, "Command1");
     answerWrong();
     EXPECT_TRUE(running());
     fakes.clock.now = 112.5;
@@ -178,7 +177,7 @@ TEST_F(Handlers, ACountOfOneEndsAtTheFirstRightAnswer) {
 TEST_F(Handlers, ACountBelowOneNeverEndsByItself) {
     for (const QString text : {"0", "-3", "abc"}) {
         form->Text1->setText(text);
-        form->Command1_Click();
+        click(*form, "Command1");
         for (int i = 0; i < 40; ++i) {
             answerRight();
         }
@@ -191,12 +190,12 @@ TEST_F(Handlers, ACountBelowOneNeverEndsByItself) {
 
 TEST_F(Handlers, RestartDiscardsTheExerciseWithoutAResult) {
     form->Text1->setText("3");
-    form->Command1_Click();
+    click(*form, "Command1");
     answerRight();
     answerWrong();
     answerRight();
     ASSERT_EQ(form->state().CorrectCount, 2);
-    form->Command1_Click();
+    click(*form, "Command1");
     EXPECT_TRUE(running());
     EXPECT_EQ(form->state().CorrectCount, 0);
     EXPECT_EQ(form->state().WrongCount, 0);
@@ -215,7 +214,7 @@ TEST_F(Handlers, RestartDiscardsTheExerciseWithoutAResult) {
 }
 
 TEST_F(Handlers, ChangingTheRangeStopsTheExercise) {
-    form->Command1_Click();
+    click(*form, "Command1");
     answerWrong();
     ASSERT_EQ(form->lblFelRätt->text(), "FEL");
     fakes.pictures.requests.clear();
@@ -241,14 +240,14 @@ TEST_F(Handlers, ChangingTheRangeStopsTheExercise) {
               (std::vector<std::string>{"F-Klav.gif", "F-Klav.gif", "G-Klav.gif", "G-Klav.gif"}));
     // After the stop a click only sounds.
     fakes.sound.played.clear();
-    form->Picture2_MouseDown(2, 0, 0.5F, 0.2F);
+    press(*form, 0.5F, 0.2F);
     EXPECT_EQ(fakes.sound.played, std::vector<std::string>{"C0"});
     EXPECT_TRUE(form->Label5->text().isEmpty());
 }
 
 TEST_F(Handlers, PickingAKeyWithTheMouseStopsTheExercise) {
     focusWindow();
-    form->Command1_Click();
+    click(*form, "Command1");
     answerRight();
     form->cboTonart->showPopup();
     QAbstractItemView* view = form->cboTonart->view();
@@ -266,7 +265,7 @@ TEST_F(Handlers, PickingAKeyWithTheArrowKeysStopsTheExercise) {
     focusWindow();
     form->cboTonart->setFocus();
     for (int expected = 0; expected < 3; ++expected) {
-        form->Command1_Click();
+        click(*form, "Command1");
         ASSERT_TRUE(running());
         QTest::keyClick(form->cboTonart, Qt::Key_Down);
         EXPECT_FALSE(running()) << expected;
@@ -274,7 +273,7 @@ TEST_F(Handlers, PickingAKeyWithTheArrowKeysStopsTheExercise) {
                   KeyEntries[static_cast<std::size_t>(expected)]);
         EXPECT_EQ(form->staff().KeySignatureCount, expected);
     }
-    form->Command1_Click();
+    click(*form, "Command1");
     QTest::keyClick(form->cboTonart, Qt::Key_Up);
     EXPECT_FALSE(running());
     EXPECT_EQ(form->cboTonart->currentText().toStdString(), KeyEntries[1]);
@@ -286,7 +285,7 @@ TEST_F(Handlers, TypingFocusChangesAndReturnNeverPickAKey) {
     for (const QString typed : {"g-dur  e-moll  (1 #)", "G-dur  E-moll  (1 #)", "F#-dur   x",
                                 "tillfälliga förtecken", "Hej  hopp"}) {
         SCOPED_TRACE(typed.toStdString());
-        form->Command1_Click();
+        click(*form, "Command1");
         ASSERT_TRUE(running());
         edit->setFocus(Qt::MouseFocusReason);
         edit->selectAll();
@@ -322,7 +321,7 @@ TEST_F(Handlers, ATypedKeyCountsFromTheNextStart) {
     EXPECT_EQ(form->staff().KeySignatureCount, 0) << "typing redraws nothing";
     // F at position 1 in G major: the black key right of F.
     fakes.random.setScript({positionRoll(1, 17), signRoll(0)});
-    form->Command1_Click();
+    click(*form, "Command1");
     EXPECT_EQ(form->staff().KeySignatureCount, 1);
     EXPECT_EQ(form->state().Note.CurrentNote, 1);
     EXPECT_EQ(form->state().Note.NoteAccidental, 1);
@@ -330,13 +329,13 @@ TEST_F(Handlers, ATypedKeyCountsFromTheNextStart) {
     edit->selectAll();
     type(edit, "g-dur");
     fakes.random.setScript({positionRoll(8, 17), signRoll(0)});
-    form->Command1_Click();
+    click(*form, "Command1");
     EXPECT_EQ(form->staff().KeySignatureCount, 0);
     EXPECT_EQ(form->state().Note.NoteAccidental, 0);
 }
 
 TEST_F(Handlers, DisplayModeAndSoundLeaveTheExerciseRunning) {
-    form->Command1_Click();
+    click(*form, "Command1");
     answerRight();
     const NoteState note = form->state().Note;
     QTest::mouseClick(form->optVisa[0], Qt::LeftButton);

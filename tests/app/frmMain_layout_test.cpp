@@ -310,40 +310,42 @@ TEST_F(Layout, MenuBarEntries) {
     EXPECT_EQ(menus[0]->text(), "&Arkiv");
     EXPECT_EQ(menus[1]->text(), "&Inställningar");
     EXPECT_EQ(menus[2]->text(), "&Hjälp");
-    EXPECT_EQ(menus[0]->menu(), form->mnuArkiv);
-    EXPECT_EQ(menus[1]->menu(), form->mnuInställningar);
-    EXPECT_EQ(menus[2]->menu(), form->mnuHjälp);
-    const QList<QAction*> arkiv = form->mnuArkiv->actions();
+    EXPECT_EQ(menus[0]->menu(), form->menu("mnuArkiv"));
+    EXPECT_EQ(menus[1]->menu(), form->menu("mnuSettings"));
+    EXPECT_EQ(menus[2]->menu(), form->menu("mnuHjälp"));
+    const QList<QAction*> arkiv = form->menu("mnuArkiv")->actions();
     ASSERT_EQ(arkiv.size(), 5);
-    EXPECT_EQ(arkiv[0], form->mnuStatistik);
-    EXPECT_EQ(arkiv[2], form->mnuRadera);
-    EXPECT_EQ(arkiv[3], form->mnuSep1);
-    EXPECT_EQ(arkiv[4], form->mnuAvsluta);
+    EXPECT_EQ(arkiv[0], form->menuItem("mnuStatistics"));
+    EXPECT_EQ(arkiv[2], form->menuItem("mnuClearStatistics"));
+    EXPECT_EQ(arkiv[3], form->menuItem("mnuSep1"));
+    EXPECT_EQ(arkiv[4], form->menuItem("mnuAvsluta"));
     EXPECT_EQ(arkiv[4]->text(), "&Avsluta");
     // The settings, each off at start.
-    const QList<QAction*> settings = form->mnuInställningar->actions();
+    const QList<QAction*> settings = form->menu("mnuSettings")->actions();
     ASSERT_EQ(settings.size(), 4);
-    EXPECT_EQ(settings, (QList<QAction*>{form->mnuLyssna, form->mnuAllaOktaver, form->mnuSep2,
-                                         form->mnuSvåraToner}));
-    for (QAction* setting : {form->mnuLyssna, form->mnuAllaOktaver, form->mnuSvåraToner}) {
+    EXPECT_EQ(settings,
+              (QList<QAction*>{form->menuItem("mnuListen"), form->menuItem("mnuAnyOctave"),
+                               form->menuItem("mnuSep2"), form->menuItem("mnuHardNotes")}));
+    for (QAction* setting : {form->menuItem("mnuListen"), form->menuItem("mnuAnyOctave"),
+                             form->menuItem("mnuHardNotes")}) {
         EXPECT_TRUE(setting->isCheckable());
         EXPECT_FALSE(setting->isChecked());
     }
-    EXPECT_EQ(form->mnuLyssna->text(), "&Lyssna i mikrofonen");
-    EXPECT_EQ(form->mnuAllaOktaver->text(), "&Godta alla oktaver");
-    const QList<QAction*> hjälp = form->mnuHjälp->actions();
+    EXPECT_EQ(form->menuItem("mnuListen")->text(), "&Lyssna i mikrofonen");
+    EXPECT_EQ(form->menuItem("mnuAnyOctave")->text(), "&Godta alla oktaver");
+    const QList<QAction*> hjälp = form->menu("mnuHjälp")->actions();
     ASSERT_EQ(hjälp.size(), 3);
-    EXPECT_EQ(hjälp[0], form->mnuInformation);
+    EXPECT_EQ(hjälp[0], form->menuItem("mnuInformation"));
     EXPECT_EQ(hjälp[0]->text(), "&Instruktioner");
     EXPECT_TRUE(hjälp[1]->isSeparator());
-    EXPECT_EQ(hjälp[1], form->mnuSep0);
-    EXPECT_EQ(hjälp[2], form->mnuOm);
+    EXPECT_EQ(hjälp[1], form->menuItem("mnuSep0"));
+    EXPECT_EQ(hjälp[2], form->menuItem("mnuOm"));
     EXPECT_EQ(hjälp[2]->text(), "&Om...");
 }
 
 TEST_F(Layout, InstructionBoxTwiceTheSame) {
-    form->mnuInformation->trigger();
-    form->mnuInformation->trigger();
+    form->menuItem("mnuInformation")->trigger();
+    form->menuItem("mnuInformation")->trigger();
     ASSERT_EQ(fakes.messages.shown.size(), 2U);
     for (const auto& box : fakes.messages.shown) {
         EXPECT_EQ(box.title, "MELVANDA");
@@ -357,8 +359,8 @@ TEST_F(Layout, InstructionBoxTwiceTheSame) {
 }
 
 TEST_F(Layout, AboutBoxWithVersionAndDate) {
-    form->mnuOm->trigger();
-    form->mnuOm->trigger();
+    form->menuItem("mnuOm")->trigger();
+    form->menuItem("mnuOm")->trigger();
     ASSERT_EQ(fakes.messages.shown.size(), 2U);
     const auto& box = fakes.messages.shown[0];
     EXPECT_EQ(box.title, "Om MELVANDA");
@@ -375,11 +377,11 @@ TEST_F(Layout, AboutBoxWithVersionAndDate) {
 }
 
 TEST_F(Layout, MenusLeaveARunningExerciseAlone) {
-    form->Command1_Click();
+    click(*form, "Command1");
     const NoteState note = form->state().Note;
     const float start = form->state().StartTime;
-    form->mnuOm->trigger();
-    form->mnuInformation->trigger();
+    form->menuItem("mnuOm")->trigger();
+    form->menuItem("mnuInformation")->trigger();
     EXPECT_EQ(form->state().ExerciseRunning, 1);
     EXPECT_EQ(form->state().Note.CurrentNote, note.CurrentNote);
     EXPECT_EQ(form->state().StartTime, start);
@@ -387,9 +389,9 @@ TEST_F(Layout, MenusLeaveARunningExerciseAlone) {
 }
 
 TEST_F(Layout, AvslutaEndsTheEventLoopWithoutAResultBox) {
-    form->Command1_Click();
+    click(*form, "Command1");
     QEventLoop loop;
-    QTimer::singleShot(0, form.get(), [this] { form->mnuAvsluta->trigger(); });
+    QTimer::singleShot(0, form.get(), [this] { form->menuItem("mnuAvsluta")->trigger(); });
     QTimer::singleShot(5000, &loop, [&loop] { loop.exit(99); });
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_TRUE(fakes.messages.shown.empty());

@@ -11,7 +11,6 @@
 #include "app/frmMain.h"
 #include "qt/canvas.h"
 #include "services/clock.h"
-#include "services/event_pump.h"
 #include "services/message_box.h"
 #include "services/pictures.h"
 #include "services/random.h"
@@ -27,10 +26,29 @@ struct Fakes {
     RecordingSound sound;
     RecordingMessageBox messages;
     FakePictureLoader pictures;
-    CountingPump pump;
 
-    Services services() { return {&sound, &clock, &random, &messages, &pictures, &pump}; }
+    Services services() { return {&sound, &clock, &random, &messages, &pictures}; }
 };
+
+}  // namespace melvanda::testing
+
+namespace melvanda {
+
+// What the widgets and devices hand the window, as they hand it: a control or menu entry by its
+// name in the layout table, a press on the panel in panel units, a MIDI key.
+inline void click(frmMain& window, std::string_view name) {
+    window.form().handle(Event::command(name));
+}
+inline void press(frmMain& window, double x, double y) {
+    window.form().handle(Event::press(x, y));
+}
+inline void midiKey(frmMain& window, int note) {
+    window.form().handle(Event::midiKey(note));
+}
+
+}  // namespace melvanda
+
+namespace melvanda::testing {
 
 using melvanda::positionRoll;
 using melvanda::signRoll;

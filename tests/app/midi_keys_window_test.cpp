@@ -40,7 +40,7 @@ struct Window {
                "|" + form->Label5->text().toStdString() + "|" +
                std::to_string(form->state().Note.CurrentNote) + "|" +
                std::to_string(form->state().Note.NoteAccidental) + "|" +
-               std::to_string(fakes.messages.shown.size()) + "|" + std::to_string(fakes.pump.pumps);
+               std::to_string(fakes.messages.shown.size());
     }
     testing::Fakes fakes;
     std::unique_ptr<frmMain> form;
@@ -51,8 +51,8 @@ TEST(MidiKeys, EachKeyAnswersAsAPressOnThePanelsKeyOfThatPitch) {
                                     signRoll(-1),         positionRoll(9, 17), signRoll(0)};
     Window byMidi(rolls);
     Window byMouse(rolls);
-    byMidi.form->Command1_Click();
-    byMouse.form->Command1_Click();
+    click(*byMidi.form, "Command1");
+    click(*byMouse.form, "Command1");
     ASSERT_EQ(byMidi.form->state().Note.CurrentNote, -3) << "C sharp on the top position";
 
     // Wrong keys of every kind, then the right one, note after note. 0 stands for the right key.
@@ -62,7 +62,7 @@ TEST(MidiKeys, EachKeyAnswersAsAPressOnThePanelsKeyOfThatPitch) {
             note = rightNote(*byMidi.form);
         }
         SCOPED_TRACE(note);
-        byMidi.form->Picture2_MidiNoteOn(note);
+        midiKey(*byMidi.form, note);
         const ClickedKey key = keyOfMidiNote(note);
         const AnswerPanel& panel = byMouse.form->panel();
         double x = key.whiteKey - 0.5;
@@ -89,17 +89,17 @@ TEST(MidiKeys, EachKeyAnswersAsAPressOnThePanelsKeyOfThatPitch) {
 
 TEST(MidiKeys, OutsideAnExerciseAKeySoundsAndAKeyBeyondThePanelDoesNothing) {
     Window window({0.5});
-    window.form->Picture2_MidiNoteOn(35);
-    window.form->Picture2_MidiNoteOn(86);
+    midiKey(*window.form, 35);
+    midiKey(*window.form, 86);
     EXPECT_TRUE(window.fakes.sound.played.empty());
-    EXPECT_EQ(window.fakes.pump.pumps, 0);
-    window.form->Picture2_MidiNoteOn(60);
-    window.form->Picture2_MidiNoteOn(85);
+    midiKey(*window.form, 60);
+    midiKey(*window.form, 85);
     EXPECT_EQ(window.fakes.sound.played, (std::vector<std::string>{"C2", "Ciss4"}));
     EXPECT_EQ(window.form->Label5->text(), "");
 }
 
-// Plays nothing, but lets the test act while a sound would be playing.
+// Plays nothing, but lets the test act while a sound plays: each ends on the toolkit's next
+// turn, as a real one reports its end.
 class HookedSound : public SoundPlayer {
   public:
     struct Moment {
@@ -108,28 +108,28 @@ class HookedSound : public SoundPlayer {
     std::function<void(std::string_view)> during;
     std::vector<Moment> moments;
     frmMain* form = nullptr;
-    void play(std::string_view name) override {
+    void play(std::string_view name, Ended ended, Starting) override {
         moments.push_back({std::string(name), form->lblFelRätt->text().toStdString(),
                            form->Label2->text().toStdString(), form->Label5->text().toStdString()});
         if (during) {
             during(name);
         }
+        QTimer::singleShot(0, form, std::move(ended));
     }
 };
 
-// The toolkit's event pump and message boxes, and keys sent from a thread of their own, as the
-// MIDI service sends them.
+// The toolkit's message boxes, and keys sent from a thread of their own, as the MIDI service
+// sends them.
 struct LiveWindow {
     LiveWindow() {
         Services services = fakes.services();
         services.sound = &sound;
-        services.pump = nullptr;
         services.messages = nullptr;
         fakes.random.setScript({positionRoll(5, 17), positionRoll(1, 17), positionRoll(9, 17)});
         form = std::make_unique<frmMain>(services);
         sound.form = form.get();
         listener = std::make_unique<QtMidiListener>(
-            form.get(), [this](int note) { form->Picture2_MidiNoteOn(note); },
+            form.get(), [this](int note) { midiKey(*form, note); },
             [](const std::vector<std::string>&) {});
     }
     void sendFromAnotherThread(int note) {
@@ -146,7 +146,7 @@ struct LiveWindow {
 TEST(MidiKeys, KeysThatComeDuringAnAnswerAndItsSoundWaitTheirTurn) {
     LiveWindow live;
     live.form->Text1->setText(QStringLiteral("3"));
-    live.form->Command1_Click();
+    click(*live.form, "Command1");
     const int first = rightNote(*live.form);
     // During the wrong key's sound the right key comes, and during the right key's sound (the
     // next note is on the staff by then) the key that answers that next note.
@@ -159,8 +159,8 @@ TEST(MidiKeys, KeysThatComeDuringAnAnswerAndItsSoundWaitTheirTurn) {
             live.sendFromAnotherThread(second);
         }
     };
-    live.form->Picture2_MidiNoteOn(61);  // a black key: wrong in C major
-    QCoreApplication::processEvents();
+    midiKey(*live.form, 61);  // a black key: wrong in C major
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !live.form->form().busy(); }));
 
     ASSERT_EQ(live.sound.moments.size(), 3U);
     // Each key was judged after the one before it had been counted and shown.
@@ -178,7 +178,7 @@ TEST(MidiKeys, KeysThatComeDuringAnAnswerAndItsSoundWaitTheirTurn) {
 TEST(MidiKeys, KeysAreLostWhileAMessageBoxIsOpen) {
     LiveWindow live;
     live.form->Text1->setText(QStringLiteral("1"));
-    live.form->Command1_Click();
+    click(*live.form, "Command1");
     const int right = rightNote(*live.form);
     // A chord: the right key first. The result box opens while the others wait, and a key
     // pressed while it is open is lost too; the box is closed once that key has come.
@@ -221,14 +221,14 @@ TEST(MidiKeys, ThePanelsTooltipAndDescriptionNameTheKeyboards) {
     QWidget* panel = window.form->Picture2;
     EXPECT_EQ(panel->toolTip(), "");
     EXPECT_EQ(panel->accessibleDescription(), "");
-    window.form->setMidiKeyboards({"USB Keyboard MIDI 1"});
+    window.form->form().setMidiKeyboards({"USB Keyboard MIDI 1"});
     EXPECT_EQ(panel->toolTip(), "Ansluten MIDI-klaviatur: USB Keyboard MIDI 1");
     EXPECT_EQ(panel->accessibleDescription(), panel->toolTip());
-    window.form->setMidiKeyboards({"Digital Piano MIDI 1", "USB Keyboard MIDI 1"});
+    window.form->form().setMidiKeyboards({"Digital Piano MIDI 1", "USB Keyboard MIDI 1"});
     EXPECT_EQ(panel->toolTip(),
               "Anslutna MIDI-klaviaturer: Digital Piano MIDI 1, USB Keyboard MIDI 1");
     EXPECT_EQ(panel->accessibleDescription(), panel->toolTip());
-    window.form->setMidiKeyboards({});
+    window.form->form().setMidiKeyboards({});
     EXPECT_EQ(panel->toolTip(), "");
     EXPECT_EQ(panel->accessibleDescription(), "");
 }

@@ -32,10 +32,10 @@ class ObservingSound : public RecordingSound {
     };
     frmMain* form = nullptr;
     std::vector<Moment> moments;
-    void play(std::string_view name) override {
-        RecordingSound::play(name);
+    void play(std::string_view name, Ended ended, Starting starting) override {
         moments.push_back({std::string(name), form->lblFelRätt->text(), form->Label2->text(),
                            form->Label5->text(), form->state().Note.CurrentNote});
+        RecordingSound::play(name, std::move(ended), std::move(starting));
     }
 };
 

@@ -23,18 +23,20 @@
 namespace melvanda {
 namespace {
 
-// Holds the window for a while on every sound, as the real device does, so that the second
-// click surely arrives while the first is still being handled.
+// Each sound lasts a quarter of a second, as the real device's do, so that the second click
+// surely arrives while the first is still being handled.
 class SlowSound : public SoundPlayer {
   public:
     std::vector<std::string> played;
     QEventLoop* loop = nullptr;
-    void play(std::string_view name) override {
+    void play(std::string_view name, Ended ended, Starting) override {
         played.emplace_back(name);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (played.size() == 2 && loop) {
-            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
-        }
+        QTimer::singleShot(250, [this, second = played.size() == 2, ended = std::move(ended)] {
+            ended();
+            if (second && loop) {
+                loop->quit();
+            }
+        });
     }
 };
 
@@ -68,7 +70,7 @@ TEST(ReentryOnX11, ASecondClickIsJudgedAgainstTheNextNote) {
                   .pictures = &pictures});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    form.Command1_Click();
+    form.form().handle(Event::command("Command1"));
     ASSERT_EQ(form.state().Note.CurrentNote, 5);
     // Treble position 5 is H of the one-line octave: white key number 21, 0-based 20.
     const QPoint key = screenPointOfWhiteKey(form, whiteKeyNumberOf(5, Clef::Treble) - 1);
@@ -82,9 +84,8 @@ TEST(ReentryOnX11, ASecondClickIsJudgedAgainstTheNextNote) {
     ASSERT_TRUE(xdotool.waitForFinished(5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    // Only the two clicks may wake this loop: the held-back second click must be delivered when
-    // the first one's handler returns, not when some later X event happens to arrive. The timer
-    // is a safety net far beyond the half second the two clicks take.
+    // Only the two clicks and their sounds may wake this loop. The timer is a safety net far
+    // beyond the half second the two clicks take.
     QEventLoop loop;
     sound.loop = &loop;
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);

@@ -147,9 +147,9 @@ if dialog=$(timeout 10 xdotool search --sync --name '^Exportera resultat$' | hea
     timeout 5 xdotool key Return; then
     for _ in $(seq 50); do [ -s "$work/export.csv" ] && break; sleep 0.1; done
     rows=$(tail -n +2 "$work/export.csv" 2>/dev/null | tr -d '\r')
-    if [ "$(head -c 4 "$work/export.csv" 2>/dev/null)" != "tid," ] ||
-        [ "$(grep -c . <<<"$rows")" != "$clicks" ] || [ "$(grep -c ',ja,' <<<"$rows")" != 1 ] ||
-        ! tail -n 1 <<<"$rows" | grep -q ',ja,'; then
+    if [ "$(head -c 7 "$work/export.csv" 2>/dev/null)" != $'\xef\xbb\xbftid;' ] ||
+        [ "$(grep -c . <<<"$rows")" != "$clicks" ] || [ "$(grep -c ';ja;' <<<"$rows")" != 1 ] ||
+        ! tail -n 1 <<<"$rows" | grep -q ';ja;'; then
         fail "the export does not hold the $clicks answers given: $(cat "$work/export.csv" 2>&1)"
     else
         log "the export holds the $clicks answers given"

@@ -176,5 +176,35 @@ TEST(JudgingSet, AnswersOutsideTheDrawnRangeAreIncluded) {
     EXPECT_TRUE(answers.count({Clef::Treble, 0, 0}));
 }
 
+// A note played on a MIDI keyboard or heard through the microphone is the panel's key of its
+// pitch; with "Godta alla oktaver", the key of its name in the octave the staff asks for.
+TEST(PlayedNote, AnswersAsTheKeyOfItsPitchOrOfItsNameInTheAskedOctave) {
+    struct Row {
+        Clef clef;
+        NoteState expected;
+        int played;
+        bool anyOctave;
+        int answers;  // the MIDI note of the key it answers as
+        bool right;
+    };
+    const NoteState h{5, 0};       // treble: H2, MIDI 71; bass: D1, MIDI 50
+    const NoteState cSharp{4, 1};  // treble: Ciss3, MIDI 73
+    for (const Row& row : {
+             Row{Clef::Treble, h, 71, false, 71, true},
+             Row{Clef::Treble, h, 59, false, 59, false},
+             Row{Clef::Treble, h, 59, true, 71, true},
+             Row{Clef::Treble, h, 83, true, 71, true},
+             Row{Clef::Treble, h, 35, true, 71, true},   // below the panel: still its name
+             Row{Clef::Treble, h, 72, true, 72, false},  // another name: its own key
+             Row{Clef::Treble, cSharp, 49, true, 73, true},
+             Row{Clef::Bass, h, 74, true, 50, true},
+         }) {
+        SCOPED_TRACE(std::to_string(row.played) + (row.anyOctave ? " any octave" : ""));
+        const ClickedKey key = keyOfPlayedNote(row.played, row.expected, row.clef, row.anyOctave);
+        EXPECT_EQ(key, keyOfMidiNote(row.answers));
+        EXPECT_EQ(isRightAnswer(key, row.expected, row.clef), row.right);
+    }
+}
+
 }  // namespace
 }  // namespace melvanda

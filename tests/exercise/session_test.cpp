@@ -1,5 +1,5 @@
 // Whole exercises through the session with a recording front end and no toolkit: the exact
-// order of feedback, counts, sounds, pumps, redrawn staffs and boxes, in each display mode of the
+// order of feedback, counts, sounds, redrawn staffs and boxes, in each display mode of the
 // answer panel, and what starting, refusing and stopping change.
 
 #include "exercise/session.h"
@@ -41,12 +41,11 @@ struct Rig {
     ScriptedRandom random;
     FakeClock clock;
     JournalSound sound{journal};
-    JournalPump pump{journal};
     JournalMessages messages{journal};
     FakePictureLoader pictures;
     RecordingView view{journal};
     ExerciseSession session{
-        window, staff, ExercisePorts{random, clock, sound, pump, messages, pictures}, view, [this] {
+        window, staff, ExercisePorts{random, clock, sound, messages, pictures}, view, [this] {
             journal.push_back("separator");
             return std::string(",");
         }};
@@ -79,7 +78,7 @@ TEST(Session, StartsIdleWithTheLargeTrebleRange) {
     EXPECT_EQ(rig.session.KeySoundNames(), makeKeySoundNames());
     // Outside an exercise a click only sounds.
     rig.click(14.5, 0.2);
-    EXPECT_EQ(rig.take(), (Journal{"sound C2", "pump"}));
+    EXPECT_EQ(rig.take(), (Journal{"sound C2"}));
 }
 
 class WholeExercise : public ::testing::TestWithParam<DisplayMode> {};
@@ -100,15 +99,12 @@ TEST_P(WholeExercise, FeedbackCountsSoundsAndTheResultInTheirOrder) {
     EXPECT_EQ(rig.session.state().Note.CurrentNote, 5);
     EXPECT_FLOAT_EQ(rig.session.state().StartTime, 1000);
 
-    const Journal wrongAnswer{"sound C3", "pump", "feedback lamp red label red \"FEL\"", "wrong 1"};
+    const Journal wrongAnswer{"sound C3", "feedback lamp red label red \"FEL\"", "wrong 1"};
     const auto rightAnswer = [](const std::string& count, const std::string& sound) {
         return Journal{"feedback lamp green label green \"RÄTT\"",
                        "right " + count,
-                       "pump",
                        "staff",
-                       "pump",
-                       "sound " + sound,
-                       "pump"};
+                       "sound " + sound};
     };
     rig.click(21.5, 0.2);  // C for H
     EXPECT_EQ(rig.take(), wrongAnswer);
@@ -122,7 +118,7 @@ TEST_P(WholeExercise, FeedbackCountsSoundsAndTheResultInTheirOrder) {
     rig.clock.now = 1047.25;
     rig.click(20.05, 0.7);  // A sharp for H flat: the last note, no sound
     EXPECT_EQ(rig.take(), (Journal{"feedback lamp green label green \"RÄTT\"", "right 3",
-                                   "feedback label white 12pt", "pump",
+                                   "feedback label white 12pt",
                                    "feedback \"Övningen klar\"", "separator", "box Resultat:"}));
     ASSERT_EQ(rig.messages.shown.size(), 1U);
     EXPECT_EQ(rig.messages.shown[0].text, "Antal fel = 1\nTid =47,25 sekunder");
@@ -132,7 +128,7 @@ TEST_P(WholeExercise, FeedbackCountsSoundsAndTheResultInTheirOrder) {
     EXPECT_EQ(rig.view.wrong, "1");
     // Afterwards a click only sounds.
     rig.click(14.5, 0.2);
-    EXPECT_EQ(rig.take(), (Journal{"sound C2", "pump"}));
+    EXPECT_EQ(rig.take(), (Journal{"sound C2"}));
 }
 
 std::string modeName(const ::testing::TestParamInfo<DisplayMode>& info) {
@@ -160,7 +156,7 @@ TEST(Session, PickingAKeyOrRangeStopsWithoutAResultAndKeepsTheVerdict) {
     EXPECT_EQ(rig.session.state().ExerciseRunning, 0);
     EXPECT_EQ(rig.session.state().WrongCount, 0);
     rig.click(21.5, 0.2);
-    EXPECT_EQ(rig.take(), (Journal{"sound C3", "pump"})) << "stopped: the click only sounds";
+    EXPECT_EQ(rig.take(), (Journal{"sound C3"})) << "stopped: the click only sounds";
 
     rig.session.start("10");
     rig.view.current.range = 1;
@@ -224,8 +220,8 @@ TEST(Session, WithoutSoundNothingIsPlayedOrPumpedForIt) {
     rig.click(21.5, 0.2);
     EXPECT_EQ(rig.take(), (Journal{"feedback lamp red label red \"FEL\"", "wrong 1"}));
     rig.click(20.5, 0.2);
-    EXPECT_EQ(rig.take(), (Journal{"feedback lamp green label green \"RÄTT\"", "right 1", "pump",
-                                   "staff", "pump"}));
+    EXPECT_EQ(rig.take(), (Journal{"feedback lamp green label green \"RÄTT\"", "right 1",
+                                   "staff"}));
     EXPECT_TRUE(rig.sound.played.empty());
 }
 

@@ -26,7 +26,8 @@ class RecordingListener : public HeardNoteListener {
         notes.push_back(note);
         changed_.notify_all();
     }
-    void listeningFailed(const std::string& message) override {
+    void listeningFailed(MicrophoneTrouble trouble, const std::string& message) override {
+        troubles.push_back(trouble);
         std::lock_guard lock(mutex_);
         failures.push_back(message);
         changed_.notify_all();
@@ -39,6 +40,7 @@ class RecordingListener : public HeardNoteListener {
     }
     std::vector<int> notes;
     std::vector<std::string> failures;
+    std::vector<MicrophoneTrouble> troubles;
 
   private:
     std::mutex mutex_;
@@ -97,6 +99,8 @@ TEST(AlsaMicrophone, HearsTheDeviceOrSaysWhyNot) {
             EXPECT_NE(listener.failures[0].find(c.failure), std::string::npos)
                 << listener.failures[0];
             EXPECT_EQ(listener.failures[0].find('\n'), std::string::npos);
+            EXPECT_EQ(listener.troubles,
+                      std::vector<MicrophoneTrouble>{MicrophoneTrouble::Missing});
         }
     }
     std::filesystem::remove_all(dir);

@@ -131,25 +131,99 @@ TEST(Statistics, NotesSettingsAndTheHardestNamedAsThePanelNamesThem) {
     }
 }
 
+TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
+    MemoryStore store;
+    std::int64_t when = Now - Hour;
+    // Runs of answers of one setting, each but one ended by its exercise's result.
+    auto run = [&](int range, KeySetting key, int answers, int wrong, int position, int alteration,
+                   bool finished) {
+        for (int i = 0; i < answers; ++i) {
+            AnswerRecord a = answer(++when, position, i >= wrong, 1000, key);
+            a.range = static_cast<std::int8_t>(range);
+            a.alteration = static_cast<std::int8_t>(alteration);
+            a.midi = static_cast<std::int8_t>(midiOf(a.note()));
+            store.append(a);
+        }
+        if (finished) {
+            store.append(ExerciseRecord{++when, answers, wrong, 9000});
+        }
+    };
+    const std::string c = std::string(KeyEntries[0]), g = std::string(KeyEntries[1]);
+    const std::string aFlat = std::string(KeyEntries[10]);
+    run(2, keySettingOf(c), 6, 1, 5, 0, true);
+    run(2, {KeySetting::typed, "G-dur"}, 4, 2, 8, 1, true);  // G major, typed
+    run(2, keySettingOf(g), 3, 0, 8, 1, false);
+    run(0, keySettingOf(c), 5, 0, 5, 0, true);
+    run(3, keySettingOf(c), 7, 0, 5, 0, true);
+    run(2, keySettingOf(aFlat), 4, 3, 6, -1, true);  // A flat
+    struct Case {
+        StatisticsChoice choice;
+        int answers, misses, exercises;
+        std::string hardest;
+    };
+    for (const Case& k : std::vector<Case>{{{2, c, false}, 6, 1, 1, "H2"},
+                                           {{2, g, false}, 7, 2, 1, "Fiss2"},
+                                           {{2, aFlat, false}, 4, 3, 1, "Ass2"},
+                                           {{2, c, true}, 17, 6, 3, "Ass2"},
+                                           {{0, c, false}, 5, 0, 1, ""},
+                                           {{3, c, false}, 7, 0, 1, ""}}) {
+        SCOPED_TRACE(std::to_string(k.choice.range) + " " + k.choice.keyText);
+        const Statistics s = summarise(store, Period::All, Now, Offset, k.choice);
+        EXPECT_EQ(s.answers, k.answers);
+        EXPECT_EQ(s.misses, k.misses);
+        EXPECT_EQ(s.exercises, k.exercises);
+        ASSERT_EQ(s.days.size(), 1U);
+        EXPECT_EQ(s.days[0].answers, k.answers);
+        int noted = 0;
+        for (const NoteStats& n : s.notes) {
+            noted += n.answers;
+        }
+        EXPECT_EQ(noted, k.answers);
+        EXPECT_EQ(s.hardest.empty() ? "" : spelledNameOf(s.hardest[0].note), k.hardest);
+        EXPECT_EQ(s.settings.size(), 6U);  // every setting's, whatever the choice
+    }
+    EXPECT_TRUE(sameKey("G-dur", g));
+    EXPECT_FALSE(sameKey(g, std::string(KeyEntries.back())));
+}
+
 TEST(Statistics, CsvHasAHeaderAndOneRowPerAnswer) {
     MemoryStore store;
-    AnswerRecord a = answer(1796751903125, 8, false, 1234, {KeySetting::typed, "G-dur, \"typ\""});
+    AnswerRecord a = answer(1796751903125, 8, false, 1234, {KeySetting::typed, "G-dur; \"typ\""});
     a.alteration = 1;
     a.midi = static_cast<std::int8_t>(midiOf(a.note()));
     a.sign = DrawnSign::Sharp;
     a.answered = static_cast<std::int8_t>(soundEntryOf(keyOfMidiNote(65)));
     a.source = AnswerSource::Midi;
     store.append(a);
-    store.append(answer(0, 5, true, 800, {RandomAccidentalsEntry, {}}));
+    AnswerRecord b = answer(0, -2, true, 800, {RandomAccidentalsEntry, {}});
+    b.answered = -1;
+    store.append(b);
     std::string csv;
     writeCsv(store, [&](std::string_view piece) { csv += piece; });
     EXPECT_EQ(csv,
-              "tid,klav och omfång,tonart,notposition,förtecken,ton,midi-ton,svarad tangent,rätt,"
-              "svarstid (ms),svarssätt\r\n"
-              "1970-01-01T00:00:00.000Z,\"Diskant, Stort omfång (A - C)\",Tillfälliga förtecken,"
-              "5,,H2,71,C0,ja,800,mus\r\n"
-              "2026-12-08T17:45:03.125Z,\"Diskant, Stort omfång (A - C)\","
-              "\"G-dur, \"\"typ\"\"\",8,#,Fiss2,66,F2,nej,1234,MIDI\r\n");
+              "\xEF\xBB\xBFtid;klav och omfång;tonart;notposition;förtecken;ton;midi-ton;"
+              "svarad tangent;rätt;svarstid (ms);svarssätt\r\n"
+              "1970-01-01T00:00:00.000Z;Diskant, Stort omfång (A - C);Tillfälliga förtecken;"
+              "-2;;H3;83;;ja;800;mus\r\n"
+              "2026-12-08T17:45:03.125Z;Diskant, Stort omfång (A - C);"
+              "\"G-dur; \"\"typ\"\"\";8;#;Fiss2;66;F2;nej;1234;MIDI\r\n");
+}
+
+TEST(Statistics, CsvShowsTypedFormulasAsText) {
+    for (const auto& [typed, cell] : std::vector<std::pair<std::string, std::string>>{
+             {"=1+2", "\"'=1+2\""},
+             {"=HYPERLINK(\"http://x.se\";\"G-dur\")",
+              "\"'=HYPERLINK(\"\"http://x.se\"\";\"\"G-dur\"\")\""},
+             {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+             {"+46 70 123", "\"'+46 70 123\""},
+             {"-2+3", "\"'-2+3\""},
+             {"\tG-dur", "\"'\tG-dur\""},
+             {"\rG-dur", "\"'\rG-dur\""},
+             {"G-dur=1", "G-dur=1"}}) {
+        const std::string row = csvRow(answer(0, 5, true, 800, {KeySetting::typed, typed}));
+        EXPECT_EQ(row.substr(row.find(';', row.find(';') + 1) + 1, cell.size() + 1), cell + ";")
+            << typed;
+    }
 }
 
 }  // namespace

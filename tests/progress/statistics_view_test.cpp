@@ -43,7 +43,8 @@ TEST(StatisticsView, EveryNoteOfTheRowsColouredWithinThePicture) {
                 store.append(a);
             }
         }
-        const Statistics stats = summarise(store, Period::LastMonth, Now, 60, 2);
+        const Statistics stats =
+            summarise(store, Period::LastMonth, Now, 60, {2, std::string(c.key), false});
         RecordingSurface surface;
         drawStatistics(surface, stats, c.key);
         const std::vector<DrawOp> ops = surface.sinceClear();
@@ -81,11 +82,41 @@ TEST(StatisticsView, EveryNoteOfTheRowsColouredWithinThePicture) {
         }
         EXPECT_TRUE(hasText(ops, "Statistik: Senaste 30 dagarna"));
         EXPECT_TRUE(hasText(ops, "68 svar i 0 avslutade övningar · 76 % rätt · mediantid 1,4 s"));
-        EXPECT_TRUE(hasText(ops, "1. " + panelNameOf(stats.hardest[0].note)));
+        EXPECT_TRUE(hasText(ops, "1. " + spelledNameOf(stats.hardest[0].note)));
         EXPECT_TRUE(hasText(ops, "under 10 %"));
         EXPECT_TRUE(hasText(ops, "minst 3,0 s"));
         EXPECT_TRUE(hasText(ops, "Mediantid per dag"));
         EXPECT_TRUE(hasText(ops, "4 okt"));
+        // The treble clef, in the staff's blue, left of the heads, reaching past the staff's
+        // top and bottom lines.
+        double clefTop = StatisticsHeight, clefBottom = 0, linesTop = StatisticsHeight,
+               linesBottom = 0, firstHead = StatisticsWidth;
+        for (const DrawOp& op : ops) {
+            if (op.kind == DrawOp::Kind::Ellipse) {
+                firstHead = std::min(firstHead, op.a.x);
+            } else if (op.kind == DrawOp::Kind::Line && op.colour == colour::lightBlue &&
+                       op.b.x - op.a.x > 5000) {
+                linesTop = std::min(linesTop, op.a.y);
+                linesBottom = std::max(linesBottom, op.a.y);
+            }
+        }
+        for (const DrawOp& op : ops) {
+            if (op.kind == DrawOp::Kind::FilledRect && op.colour == colour::lightBlue &&
+                op.b.x < firstHead - 200 && op.a.y < linesBottom + 1000) {
+                clefTop = std::min(clefTop, op.a.y);
+                clefBottom = std::max(clefBottom, op.b.y);
+            }
+        }
+        EXPECT_LT(clefTop, linesTop);
+        EXPECT_GT(clefBottom, linesBottom);
+    }
+    for (const auto& [count, text] :
+         std::vector<std::pair<long long, std::string>>{{0, "0"},
+                                                        {999, "999"},
+                                                        {1000, "1 000"},
+                                                        {1000000, "1 000 000"},
+                                                        {-12345, "-12 345"}}) {
+        EXPECT_EQ(countText(count), text);
     }
 }
 

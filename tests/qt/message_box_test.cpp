@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include "exercise/session.h"
@@ -18,9 +19,11 @@ struct Shown {
     QSize labelHint;
 };
 
-// Shows a box with `text` and closes it as soon as it is up, returning its measures.
+// Shows a box with `text` and closes it as soon as it is up, returning its measures once it
+// has reported that it is closed.
 Shown showAndMeasure(const std::string& text) {
     Shown shown;
+    bool closed = false;
     QTimer::singleShot(0, [&shown] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
@@ -29,7 +32,9 @@ Shown showAndMeasure(const std::string& text) {
         shown = {box->size(), label->size(), label->sizeHint()};
         box->close();
     });
-    QtMessageBox(nullptr).show("MELVANDA", text, MessageBoxService::Icon::None);
+    QtMessageBox(nullptr).show("MELVANDA", text, MessageBoxService::Icon::None,
+                               [&closed] { closed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&closed] { return closed; }));
     return shown;
 }
 

@@ -40,7 +40,7 @@ class Window {
 
     void pickKey(const char* entry) {
         w.cboTonart->setEditText(QString::fromUtf8(entry));
-        w.cboTonart_Click();
+        w.form().handle(Event::command("cboTonart"));
     }
     QImage grab(const char* name) {
         QApplication::processEvents();
@@ -192,7 +192,7 @@ TEST(MELVANDA_DPR_SUITE, BothOptionsOfAClefGiveTheSameKeySignature) {
     const QRect signatures(5550 / 15, 0, (7600 - 5550) / 15, 3000 / 15);
     auto signatureImage = [&](int option) {
         w->Option1[static_cast<std::size_t>(option)]->setChecked(true);
-        w->cboTonart_Click();  // the staff without the range ends
+        w->form().handle(Event::command("cboTonart"));  // the staff without the range ends
         QApplication::processEvents();
         const QImage full = w->staffCanvas()->grab().toImage();
         const double dpr = full.devicePixelRatio();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,87 @@ bool said(SqliteStore& store, std::string_view words) {
     }
     return false;
 }
+
+// The real file system while `full` is false; while it is true, every write fails as on a full
+// disk, with SQLITE_FULL.
+struct FullDisk {
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static inline std::atomic<bool> full{false};
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_io_methods methods{};
+
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static const sqlite3_io_methods& io(sqlite3_file* f) { return *real(f)->pMethods; }
+
+    static void install() {
+        if (vfs.zName) {
+            return;
+        }
+        sqlite3_vfs* under = sqlite3_vfs_find(nullptr);
+        vfs = *under;
+        vfs.zName = "full-disk";
+        vfs.pAppData = under;
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + under->szOsFile;
+        vfs.xOpen = [](sqlite3_vfs* self, const char* name, sqlite3_file* f, int flags, int* out) {
+            auto* file = reinterpret_cast<File*>(f);
+            file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+            file->base.pMethods = nullptr;
+            auto* under = static_cast<sqlite3_vfs*>(self->pAppData);
+            const int rc = under->xOpen(under, name, file->real, flags, out);
+            if (file->real->pMethods) {
+                methods.iVersion = file->real->pMethods->iVersion;
+                file->base.pMethods = &methods;
+            }
+            return rc;
+        };
+        methods.xClose = [](sqlite3_file* f) { return io(f).xClose(real(f)); };
+        methods.xRead = [](sqlite3_file* f, void* to, int n, sqlite3_int64 at) {
+            return io(f).xRead(real(f), to, n, at);
+        };
+        methods.xWrite = [](sqlite3_file* f, const void* from, int n, sqlite3_int64 at) {
+            return full ? SQLITE_FULL : io(f).xWrite(real(f), from, n, at);
+        };
+        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+            return io(f).xTruncate(real(f), size);
+        };
+        methods.xSync = [](sqlite3_file* f, int flags) { return io(f).xSync(real(f), flags); };
+        methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+            return io(f).xFileSize(real(f), size);
+        };
+        methods.xLock = [](sqlite3_file* f, int lock) { return io(f).xLock(real(f), lock); };
+        methods.xUnlock = [](sqlite3_file* f, int lock) { return io(f).xUnlock(real(f), lock); };
+        methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return io(f).xCheckReservedLock(real(f), out);
+        };
+        methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return io(f).xFileControl(real(f), op, arg);
+        };
+        methods.xSectorSize = [](sqlite3_file* f) { return io(f).xSectorSize(real(f)); };
+        methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return io(f).xDeviceCharacteristics(real(f));
+        };
+        methods.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** p) {
+            return io(f).xShmMap(real(f), region, size, extend, p);
+        };
+        methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+            return io(f).xShmLock(real(f), offset, n, flags);
+        };
+        methods.xShmBarrier = [](sqlite3_file* f) { io(f).xShmBarrier(real(f)); };
+        methods.xShmUnmap = [](sqlite3_file* f, int remove) {
+            return io(f).xShmUnmap(real(f), remove);
+        };
+        methods.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** p) {
+            return io(f).xFetch(real(f), at, n, p);
+        };
+        methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+            return io(f).xUnfetch(real(f), at, p);
+        };
+        sqlite3_vfs_register(&vfs, 0);
+    }
+};
 
 class SqliteStoreTest : public ::testing::Test {
   protected:
@@ -159,7 +241,7 @@ TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndANewOneBegun) {
         SqliteStore store(path_);
         store.append(numbered(1));
         ASSERT_TRUE(store.flush(10s));
-        EXPECT_TRUE(said(store, "was damaged"));
+        EXPECT_TRUE(said(store, "var skadad"));
     }
     int aside = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(path_).parent_path())) {
@@ -181,8 +263,7 @@ TEST_F(SqliteStoreTest, ANewerProgramsFileIsReadAndLeftUntouched) {
     }
     sqlite3* db = nullptr;
     sqlite3_open(path_.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA user_version=9", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db, "PRAGMA user_version=9", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     const std::string before = contents(path_);
     {
@@ -190,21 +271,29 @@ TEST_F(SqliteStoreTest, ANewerProgramsFileIsReadAndLeftUntouched) {
         store.append(numbered(2));
         ASSERT_TRUE(store.flush(10s));
         EXPECT_EQ(store.state(), SqliteStore::State::ReadOnly);
-        EXPECT_TRUE(said(store, "newer MELVANDA (version 9)"));
+        EXPECT_TRUE(said(store, "nyare MELVANDA (version 9)"));
         // Practice goes on: this run's answers are shown with the file's.
         EXPECT_EQ(store.answers().size(), 2U);
     }
     EXPECT_EQ(contents(path_), before);
+    // Nothing is left beside it: a file in WAL mode gets a log and an index while it is open.
+    EXPECT_FALSE(fs::exists(path_ + "-wal"));
+    EXPECT_FALSE(fs::exists(path_ + "-shm"));
 }
 
 TEST_F(SqliteStoreTest, AnUnwritableFolderKeepsAnswersInMemoryUntilItCanBeWritten) {
     const fs::path folder = fs::path(path_).parent_path();
     fs::create_directories(folder);
+    {
+        SqliteStore earlier(path_);
+        earlier.append(numbered(4));
+    }
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     // Root writes anywhere: the folder then belongs to nobody, and so does the writer.
     const bool root = geteuid() == 0;
     if (root) {
         ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(path_.c_str(), 65534, 65534), 0);
     }
     const pid_t child = fork();
     if (child == 0) {
@@ -214,22 +303,62 @@ TEST_F(SqliteStoreTest, AnUnwritableFolderKeepsAnswersInMemoryUntilItCanBeWritte
         SqliteStore store(path_);
         store.append(numbered(5));
         const bool waited = !store.flush(1500ms) && store.state() == SqliteStore::State::Waiting;
-        const bool toldOnce = said(store, "cannot open the progress file") && !said(store, "");
-        const bool inMemory = store.answers().size() == 1;
+        const bool toldOnce = said(store, "går inte att öppna") && !said(store, "");
+        // The file is read as it stands: the statistics show the earlier answer too.
+        const bool inMemory = store.answers().size() == 2 && store.historyLoaded();
         fs::permissions(folder, fs::perms::owner_all);
-        const bool written = store.flush(10s) && said(store, "is written again");
+        const bool written = store.flush(10s) && said(store, "skrivs igen");
         _exit(waited ? toldOnce ? inMemory ? written ? 0 : 4 : 3 : 2 : 1);
     }
     int status = -1;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not waiting, 2 not told, 3 lost, 4 never written";
-    EXPECT_EQ(keptTimes(path_), std::vector<std::int64_t>{5});
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1 not waiting, 2 not told, 3 lost or the file not read, 4 never written";
+    EXPECT_EQ(keptTimes(path_), (std::vector<std::int64_t>{4, 5}));
+}
+
+TEST_F(SqliteStoreTest, AFullDiskKeepsAnswersWaitingUpToABoundAndWritesThemWhenThereIsRoom) {
+    FullDisk::install();
+    fs::create_directories(fs::path(path_).parent_path());
+    FullDisk::full = false;
+    SqliteStore store(path_, {.maxWaiting = 400, .vfs = "full-disk"});
+    for (int i = 0; i < 300; ++i) {
+        store.append(numbered(i));
+    }
+    ASSERT_TRUE(store.flush(10s));
+    // The disk fills, answers wait and are written when there is room; more than the bound are
+    // not kept, and are counted.
+    struct Step {
+        bool full;
+        int answers;
+        ProgressStore::Keeping keeping;
+        std::size_t unsaved;
+        std::string_view told;
+    };
+    for (const Step& step : std::vector<Step>{
+             {true, 300, ProgressStore::Keeping::InMemory, 300, "(disken är full)"},
+             {false, 0, ProgressStore::Keeping::Kept, 0, "skrivs igen"},
+             {true, 500, ProgressStore::Keeping::NotKept, 500, "Fler ryms inte i minnet"},
+             {false, 0, ProgressStore::Keeping::Kept, 100, "skrivs igen"}}) {
+        SCOPED_TRACE(step.told);
+        FullDisk::full = step.full;
+        for (int i = 0; i < step.answers; ++i) {
+            store.append(numbered(1000 + i));
+        }
+        EXPECT_EQ(store.flush(step.full ? 1500ms : 10s), !step.full);
+        EXPECT_EQ(store.keeping(), step.keeping);
+        EXPECT_EQ(store.unsavedAnswers(), step.unsaved);
+        EXPECT_TRUE(said(store, step.told));
+    }
+    EXPECT_EQ(store.finishWriting(1s), 100U);
+    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "1000");
 }
 
 TEST_F(SqliteStoreTest, AFileLockedLongerThanTheBusyTimeoutIsWrittenWhenFree) {
     fs::create_directories(fs::path(path_).parent_path());
     SqliteStore store(path_);
+    store.append(numbered(2));
     ASSERT_TRUE(store.flush(10s));
     sqlite3* other = nullptr;
     sqlite3_open(path_.c_str(), &other);
@@ -237,12 +366,14 @@ TEST_F(SqliteStoreTest, AFileLockedLongerThanTheBusyTimeoutIsWrittenWhenFree) {
     store.append(numbered(3));
     EXPECT_FALSE(store.flush(3s));
     EXPECT_EQ(store.state(), SqliteStore::State::Waiting);
-    EXPECT_TRUE(said(store, "is locked by another program"));
-    EXPECT_EQ(store.answers().size(), 1U);
+    EXPECT_TRUE(said(store, "är låst av ett annat program"));
+    EXPECT_EQ(store.answers().size(), 2U);
+    // A program begun while the file is locked reads what it holds.
+    EXPECT_EQ(SqliteStore(path_).answers().size(), 1U);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(store.flush(10s));
-    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "1");
+    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "2");
 }
 
 TEST_F(SqliteStoreTest, TwoProgramsWritingAtOnceBothKeepTheirAnswers) {

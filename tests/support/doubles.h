@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "services/clock.h"
-#include "services/event_pump.h"
 #include "services/message_box.h"
 #include "services/pictures.h"
 #include "services/random.h"
@@ -58,14 +57,7 @@ class FakeClock : public Clock {
     double secondsSinceMidnight() const override { return now; }
 };
 
-// Counts the pumps.
-class CountingPump : public EventPump {
-  public:
-    int pumps = 0;
-    void pump() override { ++pumps; }
-};
-
-// Remembers every box instead of showing it.
+// Remembers every box instead of showing it; each is closed at once.
 class RecordingMessageBox : public MessageBoxService {
   public:
     struct Shown {
@@ -75,20 +67,27 @@ class RecordingMessageBox : public MessageBoxService {
     };
     std::vector<Shown> shown;
     bool answer = false;  // what every question is answered
-    void show(std::string_view title, std::string_view text, Icon icon) override {
+    void show(std::string_view title, std::string_view text, Icon icon, Closed closed) override {
         shown.push_back({std::string(title), std::string(text), icon});
+        closed();
     }
-    bool ask(std::string_view title, std::string_view text) override {
+    void ask(std::string_view title, std::string_view text, Answered answered) override {
         shown.push_back({std::string(title), std::string(text), Icon::None});
-        return answer;
+        answered(answer);
     }
 };
 
-// Remembers the names played.
+// Remembers the names played; each sound has ended by the time play() returns.
 class RecordingSound : public SoundPlayer {
   public:
     std::vector<std::string> played;
-    void play(std::string_view name) override { played.emplace_back(name); }
+    void play(std::string_view name, Ended ended, Starting starting) override {
+        if (starting) {
+            starting();
+        }
+        played.emplace_back(name);
+        ended();
+    }
 };
 
 // Hands out the pictures it was given and remembers what was asked for.

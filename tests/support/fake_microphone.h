@@ -39,7 +39,7 @@ class FakeMicrophone : public Microphone {
     void fail(const std::string& message) {
         if (!device_.empty()) {
             device_.clear();
-            listener_.listeningFailed(message);
+            listener_.listeningFailed(MicrophoneTrouble::Ended, message);
         }
     }
 

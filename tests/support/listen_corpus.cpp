@@ -37,6 +37,25 @@ struct GmRenderer::Handles {
     }
 };
 
+namespace {
+
+// Where a sound that began at `start` is heard: the first millisecond within 18 dB of its
+// loudest in its first 200 ms.
+std::int64_t soundStart(const Recording& recording, std::size_t start) {
+    const std::size_t ms = recording.rate / 1000;
+    const std::size_t span = std::min<std::size_t>(200 * ms, recording.samples.size() - start);
+    std::vector<float> peaks(span / ms);
+    for (std::size_t i = 0; i < peaks.size() * ms; ++i) {
+        peaks[i / ms] = std::max(peaks[i / ms], std::fabs(recording.samples[start + i]));
+    }
+    const float loudest = peaks.empty() ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
+    const auto first =
+        std::find_if(peaks.begin(), peaks.end(), [&](float p) { return p >= loudest / 8; });
+    return static_cast<std::int64_t>(start + static_cast<std::size_t>(first - peaks.begin()) * ms);
+}
+
+}  // namespace
+
 GmRenderer::~GmRenderer() = default;
 
 std::unique_ptr<GmRenderer> GmRenderer::load(const std::filesystem::path& soundFont, unsigned rate,
@@ -99,17 +118,32 @@ void GmRenderer::play(Recording& recording, int program, int note, int velocity,
 
 void markNote(Recording& recording, int note, std::size_t start) {
     recording.notes.push_back(PlayedNote{note, static_cast<std::int64_t>(start)});
-    const std::size_t ms = recording.rate / 1000;
-    const std::size_t span = std::min<std::size_t>(200 * ms, recording.samples.size() - start);
-    std::vector<float> peaks(span / ms);
-    for (std::size_t i = 0; i < peaks.size() * ms; ++i) {
-        peaks[i / ms] = std::max(peaks[i / ms], std::fabs(recording.samples[start + i]));
+    recording.notes.back().soundFrame = soundStart(recording, start);
+}
+
+void GmRenderer::playChord(Recording& recording, int program, const std::vector<int>& notes,
+                           int velocity, double seconds, double strumMs, double gap) {
+    fluid_synth_t* synth = handles_->synth;
+    // Each chord alone: what still rings is silenced, not released.
+    fluid_synth_all_sounds_off(synth, -1);
+    render(recording, gap);
+    fluid_synth_program_select(synth, 0, handles_->font, 0, program);
+    recording.rate = rate_;
+    const auto start = static_cast<std::int64_t>(recording.samples.size());
+    recording.notes.push_back(PlayedNote{notes.empty() ? 0 : notes.front(), start, start});
+    double played = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        fluid_synth_noteon(synth, 0, notes[i], velocity);
+        if (i + 1 < notes.size() && strumMs > 0) {
+            render(recording, strumMs / 1000);
+            played += strumMs / 1000;
+        }
     }
-    const float loudest = peaks.empty() ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
-    const auto first =
-        std::find_if(peaks.begin(), peaks.end(), [&](float p) { return p >= loudest / 8; });
-    recording.notes.back().soundFrame =
-        static_cast<std::int64_t>(start + static_cast<std::size_t>(first - peaks.begin()) * ms);
+    render(recording, std::max(0.0, seconds - played));
+    for (int note : notes) {
+        fluid_synth_noteoff(synth, 0, note);
+    }
+    recording.notes.back().soundFrame = soundStart(recording, static_cast<std::size_t>(start));
 }
 
 bool writeRecording(const std::filesystem::path& path, const Recording& recording) {

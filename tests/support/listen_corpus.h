@@ -41,6 +41,11 @@ class GmRenderer {
               double gap = 0.25);
     // Appends `seconds` of the release of what sounds.
     void rest(Recording& recording, double seconds);
+    // Silences what still sounds, appends `gap` seconds of silence, then the notes struck together
+    // (each `strumMs` after the one below, as a guitar's strings are strummed), held `seconds` from
+    // the first. The recording's notes get the first note's onset.
+    void playChord(Recording& recording, int program, const std::vector<int>& notes, int velocity,
+                   double seconds, double strumMs = 0, double gap = 0.25);
 
   private:
     GmRenderer() = default;

@@ -3,7 +3,7 @@
 // A front end for the exercise session without any toolkit: it keeps what a window would show
 // (the two count boxes, the lamp and the feedback label), answers the settings the test sets,
 // and writes every call into a journal that the services' doubles can share, so that a test
-// sees the order of feedback, counts, sounds, pumps and boxes.
+// sees the order of feedback, counts, sounds and boxes.
 
 #include <string>
 #include <string_view>
@@ -81,21 +81,9 @@ class RecordingView : public ExerciseView {
 class JournalSound : public RecordingSound {
   public:
     explicit JournalSound(Journal& journal) : journal_(journal) {}
-    void play(std::string_view name) override {
-        RecordingSound::play(name);
+    void play(std::string_view name, Ended ended, Starting starting) override {
         journal_.push_back("sound " + std::string(name));
-    }
-
-  private:
-    Journal& journal_;
-};
-
-class JournalPump : public CountingPump {
-  public:
-    explicit JournalPump(Journal& journal) : journal_(journal) {}
-    void pump() override {
-        CountingPump::pump();
-        journal_.push_back("pump");
+        RecordingSound::play(name, std::move(ended), std::move(starting));
     }
 
   private:
@@ -105,9 +93,9 @@ class JournalPump : public CountingPump {
 class JournalMessages : public RecordingMessageBox {
   public:
     explicit JournalMessages(Journal& journal) : journal_(journal) {}
-    void show(std::string_view title, std::string_view text, Icon icon) override {
-        RecordingMessageBox::show(title, text, icon);
+    void show(std::string_view title, std::string_view text, Icon icon, Closed closed) override {
         journal_.push_back("box " + std::string(title));
+        RecordingMessageBox::show(title, text, icon, std::move(closed));
     }
 
   private:

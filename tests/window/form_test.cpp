@@ -1,6 +1,7 @@
 // The window's one queue of actions, without any toolkit: what the user does while an answer is
-// judged, a key sounds, the window is pumped or a box is open, and the order it is carried out
-// in. The skin and the services write into one journal: "start", "stop", the verdicts, "(" and
+// judged, a key sounds or a box is open, and the order it is carried out in, whether the sounds
+// and boxes report back at once or later. The skin and the services write into one journal:
+// "start", "stop", the verdicts, "(" and
 // ")" around each sound, "box:<title>", "closed", and for the statistics' commands "stats:<answers
 // kept>", "ask", "export:<answers kept>", "hard:<on>"; for the microphone "listen:<on>",
 // "octaves:<on>", "desc:<the panel's description>" and "own" for a key sound announced to it.
@@ -32,13 +33,16 @@ struct Row {
     const char* journal;
 };
 
+// The sounds and boxes report back when they are done: at once, inside the call that started
+// them, or later, when the test delivers what is pending, as a real device and a real user do.
+enum class Completion { AtOnce, Later };
+
 class Rig : public FormSkin,
             public SoundPlayer,
-            public EventPump,
             public MessageBoxService,
             public HeardNoteListener {
   public:
-    explicit Rig(const Row& row) : row_(row) {
+    Rig(const Row& row, Completion completion) : row_(row), completion_(completion) {
         random_.setScript({positionRoll(5, 17), signRoll(0), positionRoll(3, 17), signRoll(0),
                            positionRoll(7, 17), signRoll(0), positionRoll(1, 17), signRoll(0)});
         form.Form_Load();
@@ -48,53 +52,56 @@ class Rig : public FormSkin,
     }
 
     // Letters: S start, R the right key for the note now shown, W a wrong one (both MIDI
-    // keys), K a key picked, I the instructions, Q "Avsluta", H an input event held back whose
-    // replay opens the instructions; T "Statistik", E "Exportera resultat…", D "Radera
-    // statistik…" (answered Ja), V "Öva mest på svåra toner"; L "Lyssna i mikrofonen", O "Godta
-    // alla oktaver", U the right note heard an octave away, F the microphone stops.
+    // keys), K a key picked, I the instructions, Q "Avsluta", H a click on "Instruktioner" whose
+    // command waits its turn while the window is busy (the menu took the click at once); T
+    // "Statistik", E "Exportera resultat…", D "Radera statistik…" (answered Ja), V "Öva mest på
+    // svåra toner"; L "Lyssna i mikrofonen", O "Godta alla oktaver", U the right note heard an
+    // octave away, F the microphone stops; N the store cannot write any more. The commands go by
+    // their entries' names.
     void act(std::string_view letters) {
         for (const char c : letters) {
             const int right =
                 midiKeyOfEntry(soundEntryOf(expectedKey(form.state().Note, Clef::Treble)));
+            const auto command = [this](std::string_view name) {
+                form.handle(Event::command(name));
+            };
             switch (c) {
                 case 'S':
-                    form.Command1_Click();
+                    command("Command1");
                     break;
                 case 'R':
-                    form.Picture2_MidiNoteOn(right);
+                    form.handle(Event::midiKey(right));
                     break;
                 case 'W':
-                    form.Picture2_MidiNoteOn(right + 2);
+                    form.handle(Event::midiKey(right + 2));
                     break;
                 case 'K':
-                    form.cboTonart_Click();
+                    command("cboTonart");
                     break;
                 case 'I':
-                    form.mnuInformation_Click();
+                case 'H':
+                    command("mnuInformation");
                     break;
                 case 'Q':
-                    form.mnuAvsluta_Click();
-                    break;
-                case 'H':
-                    form.holdBack(7);
+                    command("mnuAvsluta");
                     break;
                 case 'T':
-                    form.mnuStatistik_Click();
+                    command("mnuStatistics");
                     break;
                 case 'E':
-                    form.mnuExportera_Click();
+                    command("mnuExportResults");
                     break;
                 case 'D':
-                    form.mnuRadera_Click();
+                    command("mnuClearStatistics");
                     break;
                 case 'V':
-                    form.mnuSvåraToner_Click();
+                    command("mnuHardNotes");
                     break;
                 case 'L':
-                    form.mnuLyssna_Click();
+                    command("mnuListen");
                     break;
                 case 'O':
-                    form.mnuAllaOktaver_Click();
+                    command("mnuAnyOctave");
                     break;
                 case 'U':
                     microphone_.hear(right + 12 <= HighestMidiKey ? right + 12 : right - 12);
@@ -102,20 +109,40 @@ class Rig : public FormSkin,
                 case 'F':
                     microphone_.fail("gone");
                     break;
+                case 'N':
+                    store_.full = true;
+                    break;
                 default:
                     break;
             }
         }
     }
 
+    // Everything pending reports back, in the order it began, until nothing is.
+    void completeAll() {
+        while (!pending_.empty()) {
+            auto next = std::move(pending_.front());
+            pending_.erase(pending_.begin());
+            next();
+        }
+    }
+
     std::ostringstream journal;
+    std::vector<std::pair<std::string, bool>> checks;  // every check mark shown
     RecordingSurface window, picture;
     ScriptedRandom random_;
     FakeClock clock_;
     FakePictureLoader pictures_;
-    MemoryStore store_;
+    // Keeps answers in memory; once `full`, as a store on a full disk does: none reach the disk.
+    struct FillingStore : MemoryStore {
+        bool full = false;
+        Keeping keeping() const override { return full ? Keeping::InMemory : Keeping::Kept; }
+        std::size_t finishWriting(std::chrono::milliseconds) override {
+            return full ? answers().size() : 0;
+        }
+    } store_;
     ProgressRecorder recorder_{store_};
-    Form form{window, picture, FormPorts{random_, clock_, *this, *this, *this, pictures_}, *this,
+    Form form{window, picture, FormPorts{random_, clock_, *this, *this, pictures_}, *this,
               [] { return std::string(","); }};
 
   private:
@@ -128,16 +155,26 @@ class Rig : public FormSkin,
     JournalMicrophone microphone_{*this, journal};
 
     void noteHeard(int note, std::chrono::steady_clock::time_point) override {
-        form.Picture2_HeardNote(note);
+        form.handle(Event::heardNote(note));
     }
-    void listeningFailed(const std::string& message) override { form.listeningFailed(message); }
+    void listeningFailed(MicrophoneTrouble, const std::string& message) override {
+        form.handle(Event::microphoneStopped(message));
+    }
     void hook(const Hooks& hooks, int& count) {
         const auto found = hooks.find(++count);
         if (found != hooks.end()) {
             act(found->second);
         }
     }
-    ControlState controls() const override { return {"C-dur  A-moll", 2, 2, true}; }
+    // What reports back when it is done: now, or when the test delivers it.
+    void report(std::function<void()> done) {
+        if (completion_ == Completion::AtOnce) {
+            done();
+        } else {
+            pending_.push_back(std::move(done));
+        }
+    }
+    ControlState controls() const override { return {"C-dur  A-moll", true}; }
     std::string noteCountText() const override { return row_.noteCount; }
     void showWindow() override {}
     void fillKeyList(std::span<const std::string_view>, std::string_view) override {}
@@ -149,6 +186,10 @@ class Rig : public FormSkin,
     }
     void showWrongCount(std::string_view) override {}
     void showFeedback(const Feedback& f) override {
+        // The window used to let waiting input in before its result's caption.
+        if (f.points == 12) {
+            hook(row_.duringPump, pumps_);
+        }
         if (f.caption && !f.caption->empty()) {
             journal << *f.caption << ' ';
         }
@@ -157,40 +198,49 @@ class Rig : public FormSkin,
     void describePanel(std::string_view text) override { journal << "desc:" << text << ' '; }
     void close() override { journal << "closed "; }
     static std::size_t kept(const ProgressStore& store) { return store.answers().size(); }
-    void showStatistics(const ProgressStore& store, int, std::string_view) override {
+    void showStatistics(const ProgressStore& store, int, std::string_view,
+                        FormSkin::Closed closed) override {
         journal << "stats:" << kept(store) << ' ';
+        report(std::move(closed));
     }
-    std::string exportResults(const ProgressStore& store) override {
+    void exportResults(const ProgressStore& store, std::function<void(std::string)> done) override {
         journal << "export:" << kept(store) << ' ';
-        return {};
+        report([done = std::move(done)] { done({}); });
     }
     void showMenuCheck(std::string_view item, bool checked) override {
-        journal << (item == "mnuSvåraToner" ? "hard"
-                    : item == "mnuLyssna"   ? "listen"
-                                            : "octaves")
+        checks.emplace_back(item, checked);
+        journal << (item == "mnuHardNotes" ? "hard"
+                    : item == "mnuListen"  ? "listen"
+                                           : "octaves")
                 << ':' << checked << ' ';
     }
-    bool ask(std::string_view, std::string_view) override {
+    void ask(std::string_view, std::string_view, Answered answered) override {
         journal << "ask ";
-        return true;
+        report([answered = std::move(answered)] { answered(true); });
     }
-    void replayHeldEvent(int event) override {
-        if (event == 7) {
-            act("I");
+    void play(std::string_view, Ended ended, Starting starting) override {
+        if (starting) {
+            starting();
         }
-    }
-    void play(std::string_view) override {
         journal << "( ";
         hook(row_.duringSound, sounds_);
-        journal << ") ";
+        report([this, ended = std::move(ended)] {
+            journal << ") ";
+            // The window used to let waiting input in after each sound.
+            hook(row_.duringPump, pumps_);
+            ended();
+        });
     }
-    void pump() override { hook(row_.duringPump, pumps_); }
-    void show(std::string_view title, std::string_view, Icon) override {
+    void show(std::string_view title, std::string_view, Icon,
+              MessageBoxService::Closed closed) override {
         journal << "box:" << title << ' ';
         hook(row_.duringBox, boxes_);
+        report(std::move(closed));
     }
 
     const Row& row_;
+    Completion completion_;
+    std::vector<std::function<void()>> pending_;
     int sounds_ = 0, pumps_ = 0, boxes_ = 0;
 };
 
@@ -259,6 +309,13 @@ const Row Rows[] = {
      {},
      {},
      "start listen:1 desc:Lyssnar i mikrofonen: default own ( ) FEL octaves:1 RÄTT own ( ) "},
+    {"answers that are not kept are told once; what is still not kept at the end, before it",
+     "3",
+     "SRNWRQ",
+     {},
+     {},
+     {},
+     "start RÄTT ( ) ( ) FEL box:MELVANDA RÄTT ( ) box:MELVANDA closed "},
     {"a microphone that stops unticks its item with a box, and hears nothing more",
      "3",
      "SLFUR",
@@ -270,13 +327,53 @@ const Row Rows[] = {
 };
 
 TEST(FormQueue, ActionsAreCarriedOutOneAtATimeInTheirOrder) {
-    for (const Row& row : Rows) {
-        SCOPED_TRACE(row.name);
-        Rig rig(row);
-        rig.act(row.script);
-        EXPECT_EQ(rig.journal.str(), row.journal);
-        EXPECT_FALSE(rig.form.busy());
+    for (const Completion completion : {Completion::AtOnce, Completion::Later}) {
+        for (const Row& row : Rows) {
+            SCOPED_TRACE(std::string(row.name) +
+                         (completion == Completion::Later ? ", reported later" : ""));
+            Rig rig(row, completion);
+            // The user's next step comes once the window has finished the last one.
+            for (const char letter : std::string_view(row.script)) {
+                rig.act({&letter, 1});
+                rig.completeAll();
+            }
+            EXPECT_EQ(rig.journal.str(), row.journal);
+            EXPECT_FALSE(rig.form.busy());
+        }
     }
+}
+
+}  // namespace
+}  // namespace melvanda
+
+namespace melvanda {
+namespace {
+
+// A checkable entry is one row of the layout table and one handler: each turns on and off by
+// its name, and shows its mark; a name the table does not have does nothing.
+TEST(FormCommands, EveryCheckableEntryTogglesByItsName) {
+    const Row quiet{"", "3", "", {}, {}, {}, ""};
+    Rig rig(quiet, Completion::AtOnce);
+    for (const MenuSpec& menu : Menus) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (!item.checkable()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(item.name));
+            for (const bool on : {true, false}) {
+                rig.checks.clear();
+                rig.form.handle(Event::command(item.name));
+                EXPECT_EQ(
+                    rig.checks,
+                    (std::vector<std::pair<std::string, bool>>{{std::string(item.name), on}}));
+            }
+        }
+    }
+    const std::string before = rig.journal.str();
+    rig.form.handle(Event::command("mnuNoSuchEntry"));
+    rig.form.handle(Event::command("Label3"));  // a control that runs nothing
+    EXPECT_EQ(rig.journal.str(), before);
+    EXPECT_FALSE(rig.form.busy());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "progress/statistics.h"
 #include "texts/about.h"
 #include "window/layout.h"
 
@@ -168,14 +169,14 @@ std::string menuBarMarkup() {
                 out += "    <hr id=\"" + escaped(item.separatorName) + "\" role=\"separator\">\n";
                 continue;
             }
-            const std::string role = item.checkable
+            const std::string role = item.checkable()
                                          ? std::string("menuitemcheckbox\" aria-checked=\"") +
                                                (item.checked ? "true" : "false")
                                          : std::string("menuitem");
             out += "    <button type=\"button\" role=\"" + role + "\" tabindex=\"-1\" id=\"" +
                    escaped(item.name) + "\" data-caption=\"" + escaped(item.caption) +
-                   "\" data-key=\"" + std::string(1, accessKey(item.caption)) +
-                   "\" data-handler=\"" + escaped(item.name) + "_Click\">" +
+                   "\" data-key=\"" + std::string(1, accessKey(item.caption)) + "\"" +
+                   (item.needsKeptAnswers ? " data-needs-kept-answers" : "") + ">" +
                    underlined(item.caption) + "</button>\n";
         }
         out += "  </div>\n</div>\n";
@@ -200,12 +201,34 @@ std::string touchMarkup() {
            escaped(TurnDeviceHint) + "</p>\n";
 }
 
+std::string statisticsMarkup() {
+    std::string out = "<dialog id=\"statisticsBox\" aria-labelledby=\"statisticsBoxTitle\">\n"
+                      "  <div class=\"title\" id=\"statisticsBoxTitle\">" +
+                      escaped(StatisticsTitle) +
+                      "</div>\n<fieldset class=\"periods\"><legend>" +
+                      escaped(PeriodChoiceCaption) + "</legend>\n";
+    for (std::size_t i = 0; i < Periods.size(); ++i) {
+        out += "  <label><input type=\"radio\" name=\"period\" value=\"" + std::to_string(i) +
+               "\"" + (Periods[i] == Period::LastWeek ? " checked" : "") + "> " +
+               escaped(periodName(Periods[i])) + "</label>\n";
+    }
+    out += "  <label class=\"allKeys\"><input type=\"checkbox\" name=\"allKeys\"> " +
+           escaped(AllKeysCaption) + "</label>\n</fieldset>\n";
+    out += "  <div class=\"picture\"><div><canvas id=\"statistics\" aria-label=\"" +
+           escaped(StatisticsTitle) +
+           "\"></canvas></div></div>\n  <form class=\"buttons\" method=\"dialog\"><button "
+           "value=\"close\">" +
+           escaped(StatisticsCloseCaption) + "</button></form>\n</dialog>\n";
+    return out;
+}
+
 std::string pageFromTemplate(std::string_view pageTemplate) {
     std::string page(pageTemplate);
     replace(page, "@TITLE@", escaped(ProgramTitle));
     replace(page, "<!-- @MENUS@ -->\n", menuBarMarkup());
     replace(page, "<!-- @CONTROLS@ -->\n", controlsMarkup());
     replace(page, "<!-- @TOUCH@ -->\n", touchMarkup());
+    replace(page, "<!-- @STATISTICS@ -->\n", statisticsMarkup());
     return page;
 }
 

@@ -17,9 +17,13 @@ std::string controlsMarkup();
 // until the page's script shows them.
 std::string touchMarkup();
 
+// The statistics window: its title, the choice of period and of every key, the picture and the
+// close button, with the captions the desktop's has.
+std::string statisticsMarkup();
+
 // The page template with its placeholders filled: @TITLE@, <!-- @MENUS@ -->,
-// <!-- @CONTROLS@ --> and <!-- @TOUCH@ -->. Throws std::invalid_argument naming a placeholder the
-// template lacks.
+// <!-- @CONTROLS@ -->, <!-- @TOUCH@ --> and <!-- @STATISTICS@ -->. Throws std::invalid_argument
+// naming a placeholder the template lacks.
 std::string pageFromTemplate(std::string_view pageTemplate);
 
 }  // namespace melvanda

@@ -1,33 +1,22 @@
 // The program's module (melvanda.wasm) as the page calls it: every function it exports, named
 // once in this table, and bound when the module has been made.
 //
-// A handler may pause the module while a key sounds or a box is open; an event that comes
-// meanwhile is queued by the program and the call returns at once. So the page calls them as
-// they come and never waits for them; `busy()` tells whether an action is being carried out.
+// Every call returns at once: what the user does while the program waits for a sound or a box
+// is queued by the program. The page reports what happens to a control or a menu entry by the
+// element's id, which is the control's name in the layout table; it names no command itself.
 
 const Exports = {
   Form_Load: '_melvanda_Form_Load',
-  Command1_Click: '_melvanda_Command1_Click',
-  cboTonart_Click: '_melvanda_cboTonart_Click',
-  Option1_Click: '_melvanda_Option1_Click',
-  optVisa_Click: '_melvanda_optVisa_Click',
-  Picture2_MouseDown: '_melvanda_Picture2_MouseDown',
-  mnuStatistik_Click: '_melvanda_mnuStatistik_Click',
-  mnuExportera_Click: '_melvanda_mnuExportera_Click',
-  mnuRadera_Click: '_melvanda_mnuRadera_Click',
-  mnuLyssna_Click: '_melvanda_mnuLyssna_Click',
-  mnuAllaOktaver_Click: '_melvanda_mnuAllaOktaver_Click',
+  command: '_melvanda_command',
+  press: '_melvanda_press',
+  done: '_melvanda_done',
   microphoneStarted: '_melvanda_microphone_started',
   microphoneFeed: '_melvanda_microphone_feed',
   microphoneFailed: '_melvanda_microphone_failed',
-  'mnuSvåraToner_Click': '_melvanda_mnuSvaraToner_Click',
   statisticsPeriod: '_melvanda_statistics_period',
+  statisticsAllKeys: '_melvanda_statistics_all_keys',
   loadLines: '_melvanda_load_lines',
   keepAnswers: '_melvanda_keep_answers',
-  mnuAvsluta_Click: '_melvanda_mnuAvsluta_Click',
-  mnuInformation_Click: '_melvanda_mnuInformation_Click',
-  mnuOm_Click: '_melvanda_mnuOm_Click',
-  holdBack: '_melvanda_hold_back',
   busy: '_melvanda_busy',
   paint: '_melvanda_paint',
   panelView: '_melvanda_panel_view',
@@ -54,13 +43,26 @@ export function bind(module) {
   }
 }
 
-// A handler of the window, called as the user's event comes.
+// A function of the program, called as the user's event comes.
 export function call(name, ...args) {
   try {
     program[name](...args);
   } catch (error) {
     console.error(error);
   }
+}
+
+// The control or menu entry whose element is `element` was clicked (or picked from): the
+// program runs what its row in the layout table names.
+export function command(element) {
+  if (M === null) {
+    return;
+  }
+  const bytes = new TextEncoder().encode(element.id);
+  const name = program.malloc(bytes.length || 1);
+  M.HEAPU8.set(bytes, name);
+  call('command', name, bytes.length);
+  program.free(name);
 }
 
 export function busy() {

@@ -1,9 +1,8 @@
 // The window's controls as the program reads and writes them: the settings it reads when a rule
 // needs them, and the counts, feedback, lamp and the answer panel's description it shows. The
-// option buttons and the start button report to the program's handlers.
+// option buttons and the start button report themselves to the program.
 
-import {call} from './bridge.js';
-import {gatedKeys} from './input.js';
+import {command} from './bridge.js';
 import {hex} from './paint.js';
 import {keyField} from './keylist.js';
 
@@ -21,13 +20,6 @@ const countBoxes = [$('Label2'), $('Label5')];
 export const controls = {
   text(control) {
     return control === 0 ? keyField.value : Text1.value;
-  },
-  range() {
-    return Math.max(0, Option1.findIndex((b) => b.checked));
-  },
-  displayMode() {
-    const mode = optVisa.findIndex((b) => b.checked);
-    return mode < 0 ? 2 : mode;
   },
   soundOn() {
     return chkLjud.checked;
@@ -69,35 +61,31 @@ export const controls = {
   },
 };
 
-Command1.addEventListener('click', () => call('Command1_Click'));
+Command1.addEventListener('click', () => command(Command1));
 
-// Option buttons: one of each group is selected; selecting another runs the group's handler with
-// its index. Arrow keys move to the next button of the group and select it.
-function optionGroup(buttons, handler) {
+// Option buttons: one of each group is selected; selecting another reports it. Arrow keys move
+// to the next button of the group and select it.
+function optionGroup(buttons) {
   buttons.forEach((button, index) => {
     button.addEventListener('click', () => {
       if (buttons.some((b, i) => i !== index && b.checked)) {
         buttons.forEach((b, i) => { b.checked = i === index; });
-        call(handler, index);
+        command(button.closest('label'));
       }
       button.checked = true;
     });
-    button.addEventListener('keydown', gatedKeys((event, probe) => {
+    button.addEventListener('keydown', (event) => {
       const step = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1}[event.key];
-      if (!step) {
-        return false;
-      }
-      event.preventDefault();
-      if (!probe) {
+      if (step) {
+        event.preventDefault();
         const next = buttons[(index + step + buttons.length) % buttons.length];
         next.focus();
         if (!next.checked) {
           next.click();
         }
       }
-      return true;
-    }));
+    });
   });
 }
-optionGroup(Option1, 'Option1_Click');
-optionGroup(optVisa, 'optVisa_Click');
+optionGroup(Option1);
+optionGroup(optVisa);

@@ -2,12 +2,12 @@
 // click on an entry, the arrow keys in the field, Return in the open list) runs the key change;
 // typed text stays exactly as typed and is what the program reads.
 
-import {call} from './bridge.js';
-import {gatedKeys} from './input.js';
+import {command} from './bridge.js';
 
 export const keyField = document.getElementById('cboTonartText');
 const keyList = document.getElementById('cboTonartList');
-const keyDrop = document.getElementById('cboTonart').querySelector('.drop');
+const cboTonart = document.getElementById('cboTonart');
+const keyDrop = cboTonart.querySelector('.drop');
 
 let keyIndex = -1;  // the entry last picked; none at start
 let highlighted = -1;
@@ -41,7 +41,7 @@ function pickKey(index) {
   closeList();
   keyIndex = index;
   keyField.value = keyList.children[index].textContent;
-  call('cboTonart_Click');
+  command(cboTonart);
 }
 
 keyDrop.addEventListener('mousedown', (event) => {
@@ -62,7 +62,7 @@ keyList.addEventListener('click', (event) => {
     pickKey([...keyList.children].indexOf(item));
   }
 });
-keyField.addEventListener('keydown', gatedKeys((event, probe) => {
+keyField.addEventListener('keydown', (event) => {
   const count = keyList.children.length;
   let act = null;
   if ((event.altKey && (event.key === 'ArrowDown' || event.key === 'ArrowUp')) ||
@@ -83,13 +83,9 @@ keyField.addEventListener('keydown', gatedKeys((event, probe) => {
   } else if (event.key === 'ArrowUp' && keyIndex - 1 >= 0) {
     act = () => pickKey(keyIndex - 1);
   }
-  if (!act) {
-    return false;
-  }
-  event.preventDefault();
-  if (!probe) {
+  if (act) {
+    event.preventDefault();
     act();
   }
-  return true;
-}));
+});
 keyField.addEventListener('blur', closeList);

@@ -1,11 +1,11 @@
 // The menu bar: a press opens a menu, Alt and a menu's underlined letter open it with its first
 // entry ready for the keyboard, the arrow keys move between entries and menus, an entry's letter
-// chooses it. Each entry names the window's handler it runs (data-handler, from the layout
-// table).
+// chooses it. A chosen entry reports itself to the program by its id, the entry's name in the
+// layout table; one that shows or changes the kept answers (data-needs-kept-answers, from the
+// table) waits until they are all in.
 
-import {call} from './bridge.js';
-import {gatedKeys} from './input.js';
-import {needsHistory, withHistory} from './progress.js';
+import {command} from './bridge.js';
+import {withHistory} from './progress.js';
 
 const frm = document.getElementById('frmMain');
 const menus = [...document.querySelectorAll('#menubar .menu')];
@@ -62,17 +62,16 @@ menus.forEach((menu, index) => {
   items.forEach((item) => {
     item.addEventListener('click', () => {
       closeMenu();
-      const handler = item.dataset.handler;
-      if (needsHistory(handler)) {
-        withHistory(() => call(handler));
+      if (item.hasAttribute('data-needs-kept-answers')) {
+        withHistory(() => command(item));
       } else {
-        call(handler);
+        command(item);
       }
     });
   });
-  menu.addEventListener('keydown', gatedKeys((event, probe) => {
+  menu.addEventListener('keydown', (event) => {
     if (!openMenu) {
-      return false;
+      return;
     }
     const position = items.indexOf(document.activeElement);
     let act = null;
@@ -90,32 +89,24 @@ menus.forEach((menu, index) => {
         act = () => item.click();
       }
     }
-    if (!act) {
-      return false;
-    }
-    event.preventDefault();
-    if (!probe) {
+    if (act) {
+      event.preventDefault();
       act();
     }
-    return true;
-  }));
+  });
 });
 
 // Alt and a menu's underlined letter open that menu with its first entry ready.
-document.addEventListener('keydown', gatedKeys((event, probe) => {
+document.addEventListener('keydown', (event) => {
   if (!event.altKey || event.ctrlKey || !frm.contains(event.target) && event.target !== document.body) {
-    return false;
+    return;
   }
   const menu = menus.find((m) => m.querySelector(':scope > button').accessKey === event.key.toLowerCase());
-  if (!menu) {
-    return false;
-  }
-  event.preventDefault();
-  if (!probe) {
+  if (menu) {
+    event.preventDefault();
     showMenu(menu, true);
   }
-  return true;
-}));
+});
 document.addEventListener('mousedown', (event) => {
   if (openMenu && !openMenu.contains(event.target)) {
     closeMenu();

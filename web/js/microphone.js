@@ -6,7 +6,7 @@
 
 import {M, call, program} from './bridge.js';
 
-// As MicrophoneTrouble in src/web/microphone.h.
+// As MicrophoneTrouble in src/services/microphone.h.
 const Trouble = {refused: 0, missing: 1, unsupported: 2, ended: 3, unreadable: 4};
 
 function troubleOf(error) {

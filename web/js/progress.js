@@ -2,6 +2,11 @@
 // the program writes (src/progress/serial.h), kept in IndexedDB and handed back to the program
 // after the first frame of the next start. The statistics window, the export's download.
 // Nothing leaves the machine.
+//
+// Until IndexedDB has a line, it is also in the page's localStorage, written at once: a page
+// reloaded or closed right after an answer ends before IndexedDB has written it, and the next
+// visit writes what such a page left. Lines that IndexedDB refuses (its quota, a full disk)
+// wait in memory, up to a bound, and are tried again.
 
 import {M, program} from './bridge.js';
 import {invalidate, setStatisticsScale} from './paint.js';
@@ -18,6 +23,22 @@ const SmallRecordsToMerge = 64;
 const FlushMs = 1000;
 // Characters handed to the program at a time, so that the page answers between slices.
 const SliceChars = 4 * RecordChars;
+// A refused write is tried again after this long, twice as long each time up to a minute.
+const RetryMs = 2000;
+// Lines waiting at most; answers beyond are not kept.
+const MaxWaiting = 100000;
+// How long a visit waits for a page that left lines unwritten to be gone: a reloaded page may
+// still be unloading.
+const LeftoverWaitMs = 1500;
+const UnsavedPrefix = 'melvanda-unsaved-';
+const pageId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+const unsavedKey = UnsavedPrefix + pageId;
+// Each page holds a lock of its own while it lives; its lines left in localStorage are another
+// page's to write once the lock is free.
+const lockName = (id) => `melvanda-page-${id}`;
+if (navigator.locks) {
+  navigator.locks.request(lockName(pageId), () => new Promise(() => {})).catch(() => {});
+}
 
 let database = null;
 // Whether lines may be written: once the read of the history has begun, so that no line of this
@@ -25,9 +46,16 @@ let database = null;
 let writable = false;
 // Whether the history has been handed to the program (or there is none to be had).
 let loaded = false;
-// Lines the program kept and that are not written yet: written at most once a second.
-const pending = [];
+// Lines the program kept and that are not written yet: written at most once a second; and the
+// lines of the write under way.
+let pending = [];
+let writing = [];
 let flushTimer = 0;
+let retryMs = RetryMs;
+// Whether the last write was refused, and how many answers were not kept at all.
+let refused = false;
+let lost = 0;
+let mirrorFailed = false;
 // Commands that need the whole history, held while it loads.
 const held = [];
 let loadedHistory = null;
@@ -60,21 +88,99 @@ const textOf = (record) =>
   (typeof record !== 'string' || record === '' ? '' : record.endsWith('\n') ? record : record + '\n');
 const isSmall = (record) => textOf(record).length < RecordChars / 2;
 
+// The lines not in IndexedDB yet, in localStorage at once.
+function mirror() {
+  const lines = writing.length ? writing.concat(pending) : pending;
+  try {
+    if (lines.length) {
+      localStorage.setItem(unsavedKey, lines.join('\n'));
+    } else {
+      localStorage.removeItem(unsavedKey);
+    }
+  } catch (error) {
+    if (!mirrorFailed) {
+      mirrorFailed = true;
+      console.warn('MELVANDA: answers not yet written are not kept if the page closes:', error);
+    }
+  }
+}
+
+// The answer's frame comes first: the copy is made right after it, and at once when the page is
+// hidden or leaves (below).
+let mirrorTimer = 0;
+function mirrorSoon() {
+  if (!mirrorTimer) {
+    mirrorTimer = setTimeout(() => {
+      mirrorTimer = 0;
+      mirror();
+    }, 0);
+  }
+}
+
 function flush() {
   clearTimeout(flushTimer);
   flushTimer = 0;
-  if (!writable || !pending.length) {
+  if (!writable || !pending.length || writing.length) {
     return;
   }
-  const transaction = database.transaction(Lines, 'readwrite');
-  transaction.objectStore(Lines).add(pending.splice(0).map((line) => line + '\n').join(''));
-  done(transaction).catch((error) => console.error('MELVANDA: answers were not kept:', error));
+  writing = pending;
+  pending = [];
+  let transaction;
+  try {
+    transaction = database.transaction(Lines, 'readwrite');
+    transaction.objectStore(Lines).add(writing.map((line) => line + '\n').join(''));
+    transaction.commit?.();
+  } catch (error) {
+    transaction?.abort?.();
+    failed(error);
+    return;
+  }
+  done(transaction).then(() => {
+    writing = [];
+    if (refused) {
+      refused = false;
+      console.info('MELVANDA: the answers are kept again');
+    }
+    retryMs = RetryMs;
+    mirror();
+    if (pending.length && !flushTimer) {
+      flushTimer = setTimeout(flush, FlushMs);
+    }
+  }, failed);
 }
 
-// A page closed or killed loses at most the last second's answers; one hidden writes them now.
-addEventListener('pagehide', flush);
+// A write was refused: its lines wait in memory (and in localStorage) and are tried again.
+function failed(error) {
+  pending = writing.concat(pending);
+  writing = [];
+  if (!refused) {
+    refused = true;
+    console.error('MELVANDA: answers could not be written, they wait in memory:', error);
+  }
+  mirror();
+  clearTimeout(flushTimer);
+  flushTimer = setTimeout(flush, retryMs);
+  retryMs = Math.min(2 * retryMs, 60000);
+}
+
+// Whether answers are being kept: 'kept', 'memory' (waiting for IndexedDB to take them) or
+// 'none' (this visit's only, or too many waiting); how many wait, and how many were not kept.
+export function keepingState() {
+  const answers = (lines) => lines.reduce((n, line) => n + (line.startsWith('A') ? 1 : 0), 0);
+  const waiting = answers(writing) + answers(pending);
+  const none = (loaded && !database) || writing.length + pending.length >= MaxWaiting;
+  return {keeping: none ? 'none' : refused ? 'memory' : 'kept', waiting, lost};
+}
+
+// A page closed or killed loses at most the last second's answers; one hidden writes them now,
+// and copies them where the next visit finds them should the write not finish.
+addEventListener('pagehide', () => {
+  mirror();
+  flush();
+});
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') {
+    mirror();
     flush();
   }
 });
@@ -132,13 +238,38 @@ function handOver(text) {
   return left;
 }
 
+// The lines that pages gone before writing them left in localStorage, taken out of it.
+async function leftovers() {
+  const keys = [];
+  for (let i = 0; i < localStorage.length; ++i) {
+    const key = localStorage.key(i);
+    if (key && key.startsWith(UnsavedPrefix) && key !== unsavedKey) {
+      keys.push(key);
+    }
+  }
+  const taken = await Promise.all(keys.map(async (key) => {
+    if (navigator.locks) {
+      const gone = await navigator.locks.request(lockName(key.slice(UnsavedPrefix.length)),
+          {signal: AbortSignal.timeout(LeftoverWaitMs)}, () => true).catch(() => false);
+      if (!gone) {
+        return [];
+      }
+    }
+    const text = localStorage.getItem(key);
+    localStorage.removeItem(key);
+    return text ? text.split('\n').filter(Boolean) : [];
+  }));
+  return taken.flat();
+}
+
 async function load() {
   try {
     database = await opened();
   } catch (error) {
     // A private window of some browsers: the answers last this visit only.
     console.warn('MELVANDA: answers are kept for this visit only:', error && error.message);
-    pending.length = 0;
+    pending = [];
+    mirror();
     return;
   }
   if (navigator.storage && navigator.storage.persist) {
@@ -146,15 +277,34 @@ async function load() {
   }
   const read = result(database.transaction(Lines).objectStore(Lines).getAll());
   writable = true;
-  const records = await read;
+  const [records, unwritten] = await Promise.all([read, leftovers()]);
+  // What another page left, less what it did write before it went, is history to hand over
+  // and to write.
+  let rest = '';
+  if (unwritten.length) {
+    const unseen = new Set(unwritten);
+    for (const record of records) {
+      for (const line of textOf(record).split('\n')) {
+        unseen.delete(line);
+      }
+    }
+    const lines = unwritten.filter((line) => unseen.delete(line));
+    pending = lines.concat(pending);
+    mirror();
+    rest = lines.map((line) => line + '\n').join('');
+  }
   let left = 0;
-  for (let first = 0; first < records.length;) {
+  for (let first = 0; first < records.length || rest;) {
     if (first > 0) {
       await nextTask();
     }
     let slice = '';
     for (; first < records.length && slice.length < SliceChars; ++first) {
       slice += textOf(records[first]);
+    }
+    if (first === records.length) {
+      slice += rest;
+      rest = '';
     }
     left += handOver(slice);
   }
@@ -182,13 +332,8 @@ export function loadKept() {
   return loadedHistory;
 }
 
-// The menu commands that show, export, clear or weigh the whole history: none may act on a
-// part of it, so each waits while it loads.
-const HistoryHandlers = new Set(
-    ['mnuStatistik_Click', 'mnuExportera_Click', 'mnuRadera_Click', 'mnuSvåraToner_Click']);
-export const needsHistory = (handler) => HistoryHandlers.has(handler);
-
-// Runs `run` now, or once the history has been handed to the program.
+// Runs `run` now, or once the history has been handed to the program: the menu entries that
+// show, export, clear or weigh the whole history may not act on a part of it.
 
 export function withHistory(run) {
   if (loaded) {
@@ -203,14 +348,21 @@ export function keepRecord(line) {
   if (loaded && !database) {
     return;
   }
+  if (writing.length + pending.length >= MaxWaiting) {
+    lost += line.startsWith('A') ? 1 : 0;
+    return;
+  }
   pending.push(line);
+  mirrorSoon();
   if (!flushTimer) {
     flushTimer = setTimeout(flush, FlushMs);
   }
 }
 
 export function clearRecords() {
-  pending.length = 0;
+  pending = [];
+  lost = 0;
+  mirror();
   if (database) {
     const transaction = database.transaction(Lines, 'readwrite');
     transaction.objectStore(Lines).clear();
@@ -235,15 +387,18 @@ const StatisticsCanvas = 2;
 const statisticsPicture = statisticsBox.querySelector('.picture');
 const statistics = document.getElementById('statistics');
 
-// The picture as wide as the screen lets it be, up to its own size: a phone shows all of it
-// smaller rather than a part of it.
+// The picture as large as the screen lets it be, up to its own size: a phone shows all of it
+// smaller rather than a part of it, and a screen too low for it shows it as low as it is, but
+// not below 60 % of its size, below which it scrolls.
 function fitStatistics() {
   if (!statisticsBox.open) {
     return;
   }
-  const around = statisticsBox.offsetWidth - statisticsPicture.offsetWidth;
-  const room = document.documentElement.clientWidth - 8 - around;
-  const scale = Math.max(0.1, Math.min(1, room / statistics.offsetWidth));
+  const aroundWidth = statisticsBox.offsetWidth - statisticsPicture.offsetWidth;
+  const aroundHeight = statisticsBox.offsetHeight - statisticsPicture.offsetHeight;
+  const wide = (document.documentElement.clientWidth - 8 - aroundWidth) / statistics.offsetWidth;
+  const high = (document.documentElement.clientHeight - 8 - aroundHeight) / statistics.offsetHeight;
+  const scale = Math.max(0.1, Math.min(1, wide, Math.max(high, 0.6)));
   statisticsPicture.firstElementChild.style.width = `${statistics.offsetWidth * scale}px`;
   statisticsPicture.firstElementChild.style.height = `${statistics.offsetHeight * scale}px`;
   statistics.style.transform = scale < 1 ? `scale(${scale})` : '';
@@ -251,17 +406,24 @@ function fitStatistics() {
 }
 addEventListener('resize', fitStatistics);
 
-// The statistics window: the program has drawn the last 7 days; the buttons draw another period.
+const allKeys = statisticsBox.querySelector('input[name="allKeys"]');
+
+// The statistics window: the program has drawn the last 7 days of the window's key; the buttons
+// draw another period, the box every key. The promise settles when the window is closed.
 export function showStatistics() {
   statisticsBox.querySelector('input[value="1"]').checked = true;
+  allKeys.checked = false;
+  const closed = new Promise((resolve) => statisticsBox.addEventListener('close', resolve, {once: true}));
   if (!statisticsBox.open) {
     statisticsBox.showModal();
   }
   fitStatistics();
   invalidate(StatisticsCanvas);
   statisticsBox.querySelector('.buttons button').focus();
+  return closed;
 }
 
 for (const button of statisticsBox.querySelectorAll('input[name="period"]')) {
   button.addEventListener('change', () => program.statisticsPeriod(Number(button.value)));
 }
+allKeys.addEventListener('change', () => program.statisticsAllKeys(allKeys.checked ? 1 : 0));

@@ -182,7 +182,7 @@ describe('menus and their boxes', () => {
     assert.deepEqual(menus, [
       {id: 'mnuArkiv', caption: '&Arkiv', underlined: 'A',
         entries: ['&Statistik', '&Exportera resultat…', '&Radera statistik…', 'HR', '&Avsluta']},
-      {id: 'mnuInställningar', caption: '&Inställningar', underlined: 'I',
+      {id: 'mnuSettings', caption: '&Inställningar', underlined: 'I',
         entries: ['&Lyssna i mikrofonen', '&Godta alla oktaver', 'HR', 'Öva mest på &svåra toner']},
       {id: 'mnuHjälp', caption: '&Hjälp', underlined: 'H', entries: ['&Instruktioner', 'HR', '&Om...']},
     ]);

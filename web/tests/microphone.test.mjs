@@ -34,13 +34,13 @@ function midiOf({whiteKey, blackKey}) {
 
 async function toggleListening(page) {
   await page.evaluate(() => {
-    const menu = document.getElementById('mnuLyssna').closest('.menu');
+    const menu = document.getElementById('mnuListen').closest('.menu');
     menu.querySelector(':scope > button').dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));
   });
-  await page.click('#mnuLyssna');
+  await page.click('#mnuListen');
 }
 
-const checked = (page) => page.$eval('#mnuLyssna', (e) => e.getAttribute('aria-checked'));
+const checked = (page) => page.$eval('#mnuListen', (e) => e.getAttribute('aria-checked'));
 
 test('every key played into the microphone answers once; the note on the staff ends it', async () => {
   const page = await openSite(chromium.browser, chromium.url);

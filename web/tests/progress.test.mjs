@@ -23,13 +23,13 @@ async function menu(page, id) {
 async function exported(page, folder, chosen = false) {
   if (!chosen) {
     rmSync(join(folder, 'melvanda-resultat.csv'), {force: true});
-    await menu(page, 'mnuExportera');
+    await menu(page, 'mnuExportResults');
   }
   for (let i = 0; i < 100 && !readdirSync(folder).includes('melvanda-resultat.csv'); ++i) {
     await new Promise((done) => setTimeout(done, 50));
   }
   const lines = readFileSync(join(folder, 'melvanda-resultat.csv'), 'utf8').split('\r\n');
-  assert.match(lines[0], /^tid,klav och omfång,/);
+  assert.match(lines[0], /^\uFEFFtid;klav och omfång;/);
   return lines.slice(1).filter((line) => line !== '');
 }
 
@@ -63,10 +63,10 @@ test('answers survive a reload, the export downloads them, Radera clears them', 
 
   const rows = await exported(page, folder);
   assert.equal(rows.length, 2);
-  assert.deepEqual(rows.map((row) => row.split(',').at(-3)), ['nej', 'ja']);
-  assert.ok(rows.every((row) => row.endsWith(',mus')), rows.join('\n'));
+  assert.deepEqual(rows.map((row) => row.split(';').at(-3)), ['nej', 'ja']);
+  assert.ok(rows.every((row) => row.endsWith(';mus')), rows.join('\n'));
 
-  await menu(page, 'mnuRadera');
+  await menu(page, 'mnuClearStatistics');
   await page.waitForFunction(() => document.getElementById('askBox').open);
   assert.equal(await page.$eval('#askBox .text', (p) => p.textContent),
       'Radera all statistik? Det går inte att ångra.');
@@ -116,12 +116,12 @@ test('a history in one-line records loads after the first frame; what comes mean
   await settled(page);
   await answerRight(page);
   await settled(page);
-  await menu(page, 'mnuExportera');
+  await menu(page, 'mnuExportResults');
   assert.equal(await page.evaluate(() => document.documentElement.dataset.history), undefined);
   assert.deepEqual(readdirSync(folder), []);
   await holder.evaluate(() => (window.hold = false));
 
-  const rows = (await exported(page, folder, true)).map((row) => row.split(',')[0]);
+  const rows = (await exported(page, folder, true)).map((row) => row.split(';')[0]);
   assert.equal(rows.length, 73, rows.join('\n'));
   assert.equal(new Set(rows).size, 73);
   await page.waitForFunction(() => new Promise((done) => {
@@ -134,4 +134,77 @@ test('a history in one-line records loads after the first frame; what comes mean
   assert.deepEqual(page.errors.filter((e) => !/404/.test(e)), []);
   await holder.close();
   rmSync(folder, {recursive: true});
+});
+
+// A page of the site ready to practise: no sound, an exercise of `notes` notes begun.
+async function practising(page, notes = 10) {
+  await page.click('#chkLjud');
+  await typeInto(page, '#Text1', String(notes));
+  await page.click('#Command1');
+  await settled(page);
+}
+
+async function cleared(page) {
+  await menu(page, 'mnuClearStatistics');
+  await page.waitForFunction(() => document.getElementById('askBox').open);
+  await page.click('#askBox button[value="ja"]');
+  await settled(page);
+}
+
+test('an answer given right before the page is reloaded or closed is kept', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'melvanda-export-'));
+  let page = await openSite(chromium.browser, chromium.url);
+  await cleared(page);
+  for (let i = 0; i < 3; ++i) {
+    await practising(page);
+    await answerRight(page);
+    await settled(page);
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  }
+  await practising(page);
+  await answerRight(page);
+  await settled(page);
+  await page.close({runBeforeUnload: true});
+  page = await openSite(chromium.browser, chromium.url);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  assert.equal((await exported(page, folder)).length, 4);
+  await keptLines(page, 4);
+  assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+  assert.deepEqual(page.errors.filter((e) => !/404/.test(e)), []);
+  rmSync(folder, {recursive: true});
+});
+
+test('answers the storage refuses wait in memory and are written once it takes them', async () => {
+  // A storage of its own, whose quota nothing else has asked for yet.
+  const context = await chromium.browser.createBrowserContext();
+  const page = await openSite(context, chromium.url);
+  const keeping = () => page.evaluate(async () => (await import('./js/progress.js')).keepingState());
+  const cdp = await page.createCDPSession();
+  const origin = new URL(chromium.url).origin;
+  await cdp.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1});
+  await practising(page);
+  await answerRight(page);
+  await settled(page);
+  await answerRight(page);
+  await settled(page);
+  for (let i = 0; i < 100 && (await keeping()).keeping !== 'memory'; ++i) {
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  assert.deepEqual(await keeping(), {keeping: 'memory', waiting: 2, lost: 0});
+  // The window says so once, after the next answer.
+  await answerRight(page);
+  await page.waitForFunction(() => document.querySelector('#messageBox').open);
+  assert.match(await page.$eval('#messageBox .text', (e) => e.textContent), /finns kvar i minnet/);
+  await page.click('#messageBox button');
+  await settled(page);
+  await answerRight(page);
+  await settled(page);
+  assert.equal(await page.evaluate(() => document.querySelector('#messageBox').open), false);
+  await cdp.send('Storage.overrideQuotaForOrigin', {origin});
+  await keptLines(page, 4);
+  assert.deepEqual(await keeping(), {keeping: 'kept', waiting: 0, lost: 0});
+  assert.equal(page.errors.filter((e) => /could not be written/.test(e)).length, 1);
+  await context.close();
 });

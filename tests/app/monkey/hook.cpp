@@ -7,8 +7,9 @@
 //   would answer the note now on the staff, the open message box or popup with the places of
 //   its buttons and entries, and the screen rectangles of the controls and of the answer panel.
 //
-// A line is answered when the event loop is about to wait, never from inside a handler that
-// lets events run, so an answer never shows a step half done. Presses of F24 are counted and
+// A line is answered when the event loop is about to wait and the window has carried out all it
+// was given (or waits for a box the monkey is to close), so an answer never shows a step half
+// done. Presses of F24 are counted and
 // swallowed: the monkey sends one after its actions and waits until the count shows it. Fields are
 // separated by tabs, each is name=value, and texts have tabs and line breaks replaced by blanks.
 
@@ -118,6 +119,12 @@ class Hook : public QObject {
 
     void answer() {
         if (pending_ == 0 || form_.isNull()) {
+            return;
+        }
+        // The window goes on taking events while a key sounds, and carries out what came
+        // meanwhile once it has ended: a step is half done until then. A box it waits for is
+        // answered, so that the monkey can close it.
+        if (form_->form().busy() && QApplication::activeModalWidget() == nullptr) {
             return;
         }
         const QByteArray line = describe().toUtf8() + '\n';
