@@ -35,6 +35,9 @@ constexpr double RestrikeSeconds = 0.3;
 // ... and one a partial's interval away must have risen this much above the quietest moment
 // since the last note answered: a slow bow or breath starting the note an octave up.
 constexpr double SlowRiseDb = 10;
+// A new pitch that has so risen after the held note died this far below the level it answered
+// at is a new note, struck too slowly to count as a strike: it need not hold as a legato step.
+constexpr double DiedAwayDb = 20;
 // After talk, a struck or plucked note (a piano's or a guitar's high notes die away before a
 // spoken vowel's hold is up) answers once its pitch has held this long (100 ms).
 constexpr std::size_t StrikeHoldHops = 25;
@@ -174,6 +177,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     heldNote_ = note;
     talk_.answered();
     quietestSinceHeld_ = level;
+    heldLevel_ = level;
     heldSince_ = analysed_;
     attackPending_ = false;
     changeNote_ = -1;
@@ -192,9 +196,14 @@ bool NoteDetector::mayAnswer(int note) {
     if (note == heldNote_ && !track_.steadyOver(2 * SteadyHops, SteadySpread)) {
         return false;
     }
-    if (heldNote_ >= 0 && note != heldNote_ && !attackPending_) {
-        // Another pitch without a new strike: a legato step, or the dying note's partials.
-        if (partialInterval(heldNote_, note) && level < quietestSinceHeld_ + SlowRiseDb) {
+    // Another pitch without a new strike: a legato step, or the dying note's partials. A sound
+    // that has risen well above the quietest moment since the held note answered, after the held
+    // note had died well away, is a new note whose attack was too slow to count as a strike (a
+    // bow, a breath, a voice).
+    const bool risen = level >= quietestSinceHeld_ + SlowRiseDb;
+    const bool slowAttack = risen && quietestSinceHeld_ <= heldLevel_ - DiedAwayDb;
+    if (heldNote_ >= 0 && note != heldNote_ && !attackPending_ && !slowAttack) {
+        if (partialInterval(heldNote_, note) && !risen) {
             return false;
         }
         if (note != changeNote_) {

@@ -86,6 +86,7 @@ class NoteDetector {
 
     std::int64_t lastAboveFloor_ = 0;  // analysed sample at which the level was above the floor
     double quietestSinceHeld_ = 0;
+    double heldLevel_ = 0;         // the level at which the held note answered
     std::int64_t heldSince_ = 0;   // analysed sample at which the held note answered
     std::int64_t trackStart_ = 0;  // analysed sample at which the tracked sound began
     int heldNote_ = -1;            // the note answered last and still sounding

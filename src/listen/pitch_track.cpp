@@ -44,16 +44,26 @@ bool PitchTrack::settled(bool struck) const {
     if (struck) {
         return true;
     }
-    if (std::fabs(trend(SteadyHops)) > SteadyTrend) {
-        return false;
+    const double now = trend(SteadyHops);
+    if (std::fabs(now) > SteadyTrend) {
+        // A pitch slowing into its note, as a bow's, a breath's or a brass player's lips bend
+        // into it, settles; a glide goes on at its pace.
+        if (notes_.size() < 2 * SteadyHops || std::fabs(now) > SlowingTrend) {
+            return false;
+        }
+        const double before = (notes_.end()[-static_cast<std::ptrdiff_t>(SteadyHops)] -
+                               notes_.end()[-static_cast<std::ptrdiff_t>(2 * SteadyHops)]);
+        if (before * now <= 0 || std::fabs(now) > SlowingShare * std::fabs(before)) {
+            return false;
+        }
     }
     // Back from the last estimate while the pitch moved by small steps.
-    const double now = notes_.back();
+    const double last = notes_.back();
     for (std::size_t i = notes_.size() - 1, hops = 0; i > 0 && hops < GlideFromHops; --i, ++hops) {
         if (std::fabs(notes_[i] - notes_[i - 1]) >= GlideStepSemitones) {
             break;
         }
-        if (std::fabs(notes_[i - 1] - now) > GlideFromSemitones) {
+        if (std::fabs(notes_[i - 1] - last) > GlideFromSemitones) {
             return false;
         }
     }

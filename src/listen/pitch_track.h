@@ -23,6 +23,10 @@ inline constexpr double SteadySpread = 0.25;
 // through each semitone slowly enough to hold within the spread for a moment, and a siren turns
 // round slowly enough to seem to hold a note at its top and bottom, but neither ever settles.
 inline constexpr double SteadyTrend = 0.06;
+// A pitch whose trend across them is at most SlowingTrend (7 semitones a second) and at most
+// SlowingShare of its move over as many estimates before them is slowing into its note.
+inline constexpr double SlowingTrend = 0.15;
+inline constexpr double SlowingShare = 0.5;
 inline constexpr std::size_t GlideFromHops = 100;
 inline constexpr double GlideFromSemitones = 1.5;
 inline constexpr double GlideStepSemitones = 0.8;  // a larger step is a jump between notes

@@ -81,8 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A twelfth below (a third of the pitch), just after the pluck.
         Shape{"plucked_third", "freepats nylon guitar", Condition::Clean, range(59, 68), 0.6},
-        // Mains hum under the notes: missed.
-        Shape{"hum_piano", "csound piano", Condition::Hum, range(47, 67, 2), 0.6},
+        // Mains hum under the notes: missed. (The piano whose samples csound's bank shares: hum
+        // is a condition, not an instrument, and the held-out hum is other than the
+        // development set's.)
+        Shape{"hum_piano", "TimGM6mb piano", Condition::Hum, range(47, 67, 2), 0.6},
         // A bar's pitch drifting as its upper partials die: missed.
         Shape{"xylophone", "freepats xylophone", Condition::Clean, range(67, 73), 0.6}),
     [](const testing::TestParamInfo<Shape>& info) { return info.param.what; });
@@ -124,7 +126,7 @@ TEST(Glide, AnswersNothing) {
 // The page captures at 44.1, 48 or 96 kHz and hands the sound over in blocks of 128 to 4096
 // frames: the same notes are heard as at the desktop's 48 kHz in 256, in a room with noise too.
 TEST(PageRates, HearTheSameNotes) {
-    const Recording at48 = play("csound harp", Condition::Clean, range(36, 85), 0.6);
+    const Recording at48 = play("freepats harp", Condition::Clean, range(36, 85), 0.6);
     const std::vector<int> desktop = hear(at48);
     for (const auto& [rate, block] :
          {std::pair<unsigned, std::size_t>{44100, 128}, {48000, 4096}, {96000, 1024}}) {

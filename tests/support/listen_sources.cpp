@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string_view>
 
 namespace melvanda::test {
 
@@ -604,6 +605,9 @@ constexpr GmInstrument GmInstruments[] = {
     {"xylophone", Family::Mallets, 13, 65, 85},
 };
 
+// The instruments of csound's bank that share no samples with TimGM6mb.
+constexpr const char* CsoundOwnSamples[] = {"alto sax", "trumpet", "flute"};
+
 // The sample set's patches: the program's file name and the instrument as above.
 constexpr std::pair<const char*, const char*> FreePatches[] = {
     {"000_Acoustic_Grand_Piano", "piano"},
@@ -724,6 +728,16 @@ std::vector<Source> listenSources(const std::filesystem::path& dataDir) {
             continue;
         }
         for (const GmInstrument& g : GmInstruments) {
+            // csound's bank shares most of its samples with TimGM6mb, the development set's:
+            // rendered alike, the same note of 24 of its 27 instruments correlates above 0.5 with
+            // TimGM6mb's (most of them above 0.9, the piano's 52..85 at 0.8 to 1.0). Only the
+            // three none of whose notes does are held out; the others would measure the
+            // development set again.
+            if (fontName == "csound" &&
+                std::none_of(std::begin(CsoundOwnSamples), std::end(CsoundOwnSamples),
+                             [&](const char* own) { return g.name == std::string_view(own); })) {
+                continue;
+            }
             sources.push_back(Source{fontName + " " + g.name, g.family, heldOut, g.lowest,
                                      g.highest, path, g.program});
         }
@@ -778,7 +792,8 @@ std::vector<std::string> sourceLicences() {
     return {
         "development: TimGM6mb (Debian timgm6mb-soundfont, GPL-2), FluidR3_GM (fluid-soundfont-gm, "
         "MIT), and the models' development makes (made here)",
-        "held-out: csound's sf_GMbank (csound-soundfont, LGPL-2.1+), MuseScore_General_Lite's "
+        "held-out: csound's sf_GMbank's alto sax, trumpet and flute, its only instruments that "
+        "share no samples with TimGM6mb (csound-soundfont, LGPL-2.1+), MuseScore_General_Lite's "
         "grand piano (recorded, public domain) and trumpet (public domain) "
         "(musescore-general-soundfont-small, MIT), freepats (freepats, GPL-2+ with a "
         "composition exception), and the models' held-out makes (made here)",
