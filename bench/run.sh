@@ -3,7 +3,8 @@
 # start-up beside a bare Qt Widgets window, answering latency, the key sounds, memory (with the
 # system's SoundFont, with FluidR3_GM fetched for the purpose, and with no sound device), the
 # idle cost, MIDI keys over JACK beside JACK's own delivery (bench/midi/run.sh), notes heard
-# through the microphone (bench/listen, on TimGM6mb's and FluidR3_GM's instruments; and by the
+# through the microphone (bench/listen, by family on a development set of sources and a held-out
+# set of others, bench/listen/sources.sh; and by the
 # real program over JACK, in its end-to-end test, whose sound device is JACK) and the browser
 # page (bench/web/bench.mjs), with a history of 100,000 kept answers made by bench/progress.
 # Answers are measured kept and none kept in the same run, on both. The window runs on a private
@@ -23,6 +24,7 @@ cmake --build --preset release -j"$(nproc)" \
     melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes progress_bench jack_player \
     full_disk_bench >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
+listen_data=$(bash bench/listen/sources.sh build/release/bench-data)
 
 . scripts/xvfb-lib.sh
 work=$(mktemp -d)
@@ -38,8 +40,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$bin/answer/answer_bench" "$clicks" >"$work/answer.txt"
 "$bin/sound/sound_bench" default >"$work/sound.txt"
 bash bench/midi/run.sh build/release >"$work/midi.txt" 2>"$work/midi-detail.txt"
-"$bin/listen/listen_bench" --summary /usr/share/sounds/sf2/TimGM6mb.sf2 \
-    ${fluidr3:+"$fluidr3/FluidR3_GM.sf2"} >"$work/listen.txt"
+"$bin/listen/listen_bench" --summary --data "$listen_data" >"$work/listen.txt"
 # The real program hearing piano notes over JACK, its own key sounds coming back (the test).
 mic_e2e=$(bash tests/listen/microphone_jack_e2e.sh build/release/src/melvanda \
     build/release/tests/listen/jack_player 2>&1 | sed -n 's/.*to verdict on screen, median: //p')

@@ -26,6 +26,10 @@ packages=(
     # speech for the microphone tests and benchmark: sound that holds no note (flite's voices,
     # three of them pieced together from recordings of people, only for the benchmark)
     espeak-ng flite
+    # instruments the microphone's detector is not tuned on, for its tests: csound's General MIDI
+    # SoundFont and the freepats sample set (the benchmark fetches more of that set itself,
+    # bench/listen/sources.sh)
+    csound-soundfont freepats
     # a sound server that can be stopped under the program (ALSA's JACK plugin and jackd), and a
     # JACK server on its dummy driver for the MIDI and microphone tests and benchmarks (no sound
     # card needed); the microphone test reads the answers the program kept with sqlite3

@@ -109,12 +109,15 @@ void GmRenderer::play(Recording& recording, int program, int note, int velocity,
     render(recording, gap);
     fluid_synth_program_select(synth, 0, handles_->font, 0, program);
     recording.rate = rate_;
-    recording.notes.push_back(
-        PlayedNote{note, static_cast<std::int64_t>(recording.samples.size())});
-    fluid_synth_noteon(synth, 0, note, velocity);
     const std::size_t start = recording.samples.size();
+    fluid_synth_noteon(synth, 0, note, velocity);
     render(recording, seconds);
     fluid_synth_noteoff(synth, 0, note);
+    markNote(recording, note, start);
+}
+
+void markNote(Recording& recording, int note, std::size_t start) {
+    recording.notes.push_back(PlayedNote{note, static_cast<std::int64_t>(start)});
     recording.notes.back().soundFrame = soundStart(recording, start);
 }
 

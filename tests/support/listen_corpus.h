@@ -55,6 +55,10 @@ class GmRenderer {
     unsigned rate_ = 48000;
 };
 
+// Marks the note whose sound was just added at `start` of `recording`: where its sound begins,
+// the first millisecond within 18 dB of its loudest in its first 200 ms.
+void markNote(Recording& recording, int note, std::size_t start);
+
 // Writes the recording as a 16-bit WAV file; false when it cannot.
 bool writeRecording(const std::filesystem::path& path, const Recording& recording);
 

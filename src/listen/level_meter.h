@@ -1,0 +1,57 @@
+#pragma once
+
+// The level of the sound hop by hop, and what it tells: where a note is struck (a rise), how it
+// has fallen since, and whether it fell like a struck or plucked string (a peak right after the
+// strike, then only falling).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace melvanda {
+
+class LevelMeter {
+  public:
+    // `rate`: analysed samples per second; `hop`: analysed samples per hop.
+    LevelMeter(double rate, std::size_t hop);
+
+    void add(float sample) { energy_ += double(sample) * sample; }
+    // Ends the hop that ends at analysed sample `now`: its level is taken, and true when a note
+    // is struck in it.
+    bool endHop(std::int64_t now);
+
+    // The level of the hop `hops` before the last (dB of full scale).
+    double ago(std::size_t hops) const;
+    double level() const { return ago(0); }
+    // The level over the last few hops, in which a low voice's separate glottal pulses even out.
+    double smoothed() const { return smoothed_; }
+    // The analysed sample at which the last strike began; -1 before any.
+    std::int64_t onset() const { return onset_; }
+    double peakSinceOnset() const { return peakSinceOnset_; }
+    // Whether the sound is down to the room's own noise: the level near the quietest of the last
+    // seconds, or below the level of silence.
+    bool quiet() const;
+    // Whether the sound since the last strike peaked within moments of it and has since only
+    // fallen, by a few dB or more.
+    bool fellLikeAString() const;
+
+  private:
+    bool onsetNow(std::int64_t now);
+    void followStrike(bool onset, std::int64_t now);
+
+    double rate_;
+    std::size_t hop_;
+    double energy_ = 0;
+    std::vector<double> levels_;
+    std::size_t at_ = 0;  // where the next hop's level goes
+    std::int64_t onset_ = -1;
+    double noise_ = -200;  // the room's noise: the quietest level lately, rising slowly
+    double peakSinceOnset_ = -200;
+    double smoothed_ = -200;
+    double strikePeak_ = -200;
+    double strikeLow_ = -200;
+    std::int64_t strikePeakAt_ = 0;
+    bool strikeRose_ = true;
+};
+
+}  // namespace melvanda
