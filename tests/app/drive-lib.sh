@@ -3,6 +3,11 @@
 # id), $work (a scratch folder) and $program_pid (the program started in the caller's shell), and
 # its function fail MESSAGE.
 
+# The program keeps the answers it is given: a test's answers go to a folder of their own, never
+# into the user's (which may hold a file a newer build wrote, refused with a box at start).
+XDG_DATA_HOME=$(mktemp -d "${TMPDIR:-/tmp}/melvanda-data.XXXXXX")
+export XDG_DATA_HOME
+
 # Places in the window's client area, in pixels (twips / 15), below the menu bar.
 readonly CLIENT_HEIGHT=547
 readonly START_BUTTON_X=283 START_BUTTON_Y=512 # "Starta ny övning"
