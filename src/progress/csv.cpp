@@ -83,7 +83,7 @@ std::string isoTime(std::int64_t utcMs) {
 
 std::string csvHeader() {
     return "tid;klav och omfång;tonart;notposition;förtecken;ton;midi-ton;svarad tangent;rätt;"
-           "svarstid (ms);svarssätt\r\n";
+           "svarstid (ms);svarssätt;övning;intervall eller ackord;toner\r\n";
 }
 
 std::string csvRow(const AnswerRecord& a, NameStyle style) {
@@ -103,6 +103,20 @@ std::string csvRow(const AnswerRecord& a, NameStyle style) {
     addText(row, a.right ? "ja" : "nej");
     addNumber(row, a.timeMs);
     addText(row, sourceName(a.source));
+    // What was read: a single note, or a stack named with its notes from the lowest.
+    const std::optional<Stack> stack = a.stack();
+    static constexpr std::array<std::string_view, 4> practices{"enstaka toner", "intervall",
+                                                                "treklang", "fyrklang"};
+    addText(row, practices[stack ? static_cast<std::size_t>(familyOf(stack->kind)) + 1 : 0]);
+    addText(row, stack ? stackName(*stack, style) : std::string());
+    std::string notes;
+    if (stack) {
+        for (const Pitch& p : notesOf(*stack)) {
+            notes += (notes.empty() ? "" : " ") +
+                     noteNameInOctave(p.step(), p.alteration, p.octave(), style);
+        }
+    }
+    addText(row, notes);
     row += "\r\n";
     return row;
 }
