@@ -121,12 +121,12 @@ frmMain::frmMain(Services services, QWidget* parent)
         services_.pictures = &owned_->pictures;
     if (!services_.timer)
         services_.timer = owned_->timer.get();
-    form_ = std::make_unique<Form>(*window_, *Picture2,
-                                   FormPorts{*services_.random, *services_.clock, *services_.sound,
-                                             *services_.messages, *services_.pictures, nullptr,
-                                             services_.timer},
-                                   static_cast<FormSkin&>(*this),
-                                   [] { return QLocale::system().decimalPoint().toStdString(); });
+    form_ = std::make_unique<Form>(
+        *window_, *Picture2,
+        FormPorts{*services_.random, *services_.clock, *services_.sound, *services_.messages,
+                  *services_.pictures, nullptr, services_.timer},
+        static_cast<FormSkin&>(*this),
+        [] { return QLocale::system().decimalPoint().toStdString(); });
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(qs(ProgramTitle));

@@ -263,8 +263,8 @@ void ExerciseSession::answerPlayed(int midiNote, AnswerSource source, bool anyOc
         const StackVerdict verdict =
             source == AnswerSource::Midi
                 ? stackAnswer_->keyDown(midiNote)
-                : stackAnswer_->heard(midiNote, ports_.clock.secondsSinceMidnight(),
-                                      ++heardCount_, anyOctave);
+                : stackAnswer_->heard(midiNote, ports_.clock.secondsSinceMidnight(), ++heardCount_,
+                                      anyOctave);
         judgeStack(verdict, midiNote, nullptr, source);
         return;
     }
@@ -352,9 +352,9 @@ void ExerciseSession::finish() {
     if (ports_.log) {
         ports_.log->finished(state_.NoteCount, state_.WrongCount, seconds);
     }
-    ports_.messages.show("Resultat:",
-                         counted + resultText(state_.WrongCount, seconds, decimalSeparator_()),
-                         MessageBoxService::Icon::None, nothing);
+    ports_.messages.show(
+        "Resultat:", counted + resultText(state_.WrongCount, seconds, decimalSeparator_()),
+        MessageBoxService::Icon::None, nothing);
 }
 
 }  // namespace melvanda

@@ -101,8 +101,7 @@ void ExerciseSession::drawNextStack() {
     const StackWeights* weights =
         ports_.log ? ports_.log->stackWeightsFor(settings.range, settings.set, settings.keyText)
                    : nullptr;
-    std::optional<StackChoice> choice =
-        chooseStack(ports_.random, stacks, previousStack_, weights);
+    std::optional<StackChoice> choice = chooseStack(ports_.random, stacks, previousStack_, weights);
     if (!choice) {
         // The range holds one stack only: it comes again, as a set of one note does.
         choice = chooseStack(ports_.random, stacks, {}, weights);
@@ -134,8 +133,9 @@ void ExerciseSession::drawStack(const ExerciseSettings& settings, const StackCho
     drawStaff(settings);
     const StaffGeometry& g = staff_.geometry();
     const double x = g.noteX + staff_.KeySignatureCount * staff_.KeySignatureSpacing * g.scale();
-    const ClefChoice system =
-        settings.range == OwnSetRange ? settings.set.clef : static_cast<ClefChoice>(clefOfRange(settings.range));
+    const ClefChoice system = settings.range == OwnSetRange
+                                  ? settings.set.clef
+                                  : static_cast<ClefChoice>(clefOfRange(settings.range));
     for (int staff = 0; staff < staffCount(system); ++staff) {
         std::vector<StackHead> heads;
         for (std::size_t i = 0; i < choice.notes.size(); ++i) {
@@ -143,8 +143,8 @@ void ExerciseSession::drawStack(const ExerciseSettings& settings, const StackCho
             if (settings.range == OwnSetRange && staffOfNote(settings.set, note) != staff) {
                 continue;
             }
-            heads.push_back({positionOfDiatonic(note.diatonic, clefOfStaff(system, staff)),
-                             choice.signs[i]});
+            heads.push_back(
+                {positionOfDiatonic(note.diatonic, clefOfStaff(system, staff)), choice.signs[i]});
         }
         if (!heads.empty()) {
             melvanda::drawStack(window_, g, staff, x, heads, layoutStack(heads));
@@ -207,8 +207,8 @@ void ExerciseSession::judgeStack(StackVerdict verdict, int key, const ClickedKey
     }
     const bool right = verdict == StackVerdict::Right && stack_;
     if (ports_.log && stack_) {
-        ports_.log->stackAnswered(settings.range, settings.keyText, right ? -1 : key, right,
-                                  source, settings.range == OwnSetRange ? settings.set.code() : 0);
+        ports_.log->stackAnswered(settings.range, settings.keyText, right ? -1 : key, right, source,
+                                  settings.range == OwnSetRange ? settings.set.code() : 0);
     }
     if (!right) {
         // The marks clear and the stack stays; a key of the panel is heard before the verdict.

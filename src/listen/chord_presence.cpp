@@ -422,10 +422,9 @@ void StackHearing::feed(std::span<const float> samples, std::span<const HeardNot
         return;
     }
     for (StruckChordListener::Struck& chord : struck_) {
-        const bool found =
-            chord.verdict.extraNote >= 0 ||
-            std::any_of(chord.verdict.present.begin(), chord.verdict.present.end(),
-                        [](bool present) { return present; });
+        const bool found = chord.verdict.extraNote >= 0 ||
+                           std::any_of(chord.verdict.present.begin(), chord.verdict.present.end(),
+                                       [](bool present) { return present; });
         const std::int64_t onset = chord.onsetFrame;
         if (found) {
             judgedOnset_ = onset;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The MIDI input service: it listens to every MIDI keyboard there is, finds keyboards plugged in
-// later, and reports each key that goes down and up. What it is built on (the ALSA sequencer or JACK,
-// through RtMidi) stays behind one narrow interface, MidiBackend, which tests replace.
+// later, and reports each key that goes down and up. What it is built on (the ALSA sequencer or
+// JACK, through RtMidi) stays behind one narrow interface, MidiBackend, which tests replace.
 
 #include <chrono>
 #include <condition_variable>

@@ -97,7 +97,7 @@ std::string csvRow(const AnswerRecord& a, NameStyle style) {
     addText(row, panelNameOf(a.note(), style));
     addNumber(row, a.midi);
     // No key pressed is an empty cell.
-    addText(row, a.answered < 0                  ? std::string()
+    addText(row, a.answered < 0                ? std::string()
                  : style == NameStyle::Swedish ? std::string(soundNameOfEntry(a.answered))
                                                : keyNameOfEntry(a.answered, style));
     addText(row, a.right ? "ja" : "nej");
@@ -106,7 +106,7 @@ std::string csvRow(const AnswerRecord& a, NameStyle style) {
     // What was read: a single note, or a stack named with its notes from the lowest.
     const std::optional<Stack> stack = a.stack();
     static constexpr std::array<std::string_view, 4> practices{"enstaka toner", "intervall",
-                                                                "treklang", "fyrklang"};
+                                                               "treklang", "fyrklang"};
     addText(row, practices[stack ? static_cast<std::size_t>(familyOf(stack->kind)) + 1 : 0]);
     addText(row, stack ? stackName(*stack, style) : std::string());
     std::string notes;

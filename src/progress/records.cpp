@@ -106,8 +106,8 @@ std::optional<Stack> AnswerRecord::stack() const {
     if (!isStack()) {
         return std::nullopt;
     }
-    return Stack{static_cast<StackKind>(stackKind), {stackRoot, stackRootAlteration},
-                 stackInversion};
+    return Stack{
+        static_cast<StackKind>(stackKind), {stackRoot, stackRootAlteration}, stackInversion};
 }
 
 bool validStack(int kind, int root, int alteration, int inversion) {

@@ -116,9 +116,8 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
         return line.find(';') != std::string_view::npos && take(line, value, lowest, highest);
     };
     set = set || (stack && v[2] < 0);
-    if ((set || stack) &&
-        (!next(clef, 0, 4) || !next(code, set ? 1 : 0, set ? Big : 0) ||
-         (set && !NoteSet::fromCode(static_cast<std::uint64_t>(code))))) {
+    if ((set || stack) && (!next(clef, 0, 4) || !next(code, set ? 1 : 0, set ? Big : 0) ||
+                           (set && !NoteSet::fromCode(static_cast<std::uint64_t>(code))))) {
         return false;
     }
     std::array<std::int64_t, 4> chord{-1, 0, 0, 0};

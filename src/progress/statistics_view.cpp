@@ -499,8 +499,7 @@ struct HardestLines {
         }
         int rank = 0;
         for (const KindStats& k : stats.missedKinds) {
-            entries.push_back({std::to_string(++rank) + ". " +
-                                   std::string(kindName(k.kind, style)),
+            entries.push_back({std::to_string(++rank) + ". " + std::string(kindName(k.kind, style)),
                                {std::to_string(k.misses) + " fel av " + countText(k.answers) +
                                     " (" + percentText(k.missShare()) + "),",
                                 "mediantid " + secondsText(k.medianMs)}});

@@ -141,15 +141,16 @@ NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, const No
 StackWeights stackWeights(const ProgressStore& store, std::int64_t nowMs, int range,
                           const NoteSet& set, std::string_view keyText) {
     const bool ofSet = range == OwnSetRange;
-    const Asked asked =
-        ofSet ? setAsked(set)
-              : rangeAsked(clefOfRange(range), isSmallRange(range) ? SmallRangeSize : LargeRangeSize);
+    const Asked asked = ofSet ? setAsked(set)
+                              : rangeAsked(clefOfRange(range),
+                                           isSmallRange(range) ? SmallRangeSize : LargeRangeSize);
     StackWeights weights;
     std::array<Recent, StackKindCount> recent{};
     std::vector<std::int32_t> all;
     store.forEachAnswer(nowMs - std::int64_t{RecentDays} * MsPerDay, [&](const AnswerRecord& a) {
         const Clef clef = a.note().clef;
-        if (a.isStack() && (asked.clefs[0] == clef || (asked.staves == 2 && asked.clefs[1] == clef))) {
+        if (a.isStack() &&
+            (asked.clefs[0] == clef || (asked.staves == 2 && asked.clefs[1] == clef))) {
             all.push_back(a.timeMs);
             recent[static_cast<std::size_t>(a.stackKind)].add(a);
         }

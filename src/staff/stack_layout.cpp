@@ -156,13 +156,12 @@ void drawStack(Surface& window, const StaffGeometry& g, int staff, double x,
     const auto y = [&](int position) { return g.y(staff, position); };
     window.setDrawWidth(pen(5));
     for (std::size_t i = 0; i < heads.size(); ++i) {
-        window.circle({x + layout.headX[i] * k, y(heads[i].position)}, HeadRadiusX * k,
-                      staffColour, HeadRadiusY / HeadRadiusX);
+        window.circle({x + layout.headX[i] * k, y(heads[i].position)}, HeadRadiusX * k, staffColour,
+                      HeadRadiusY / HeadRadiusX);
     }
     window.setDrawWidth(pen(4));
     for (const LedgerLine& l : layout.ledgers) {
-        window.line({x + l.left * k, y(l.position)}, {x + l.right * k, y(l.position)},
-                    staffColour);
+        window.line({x + l.left * k, y(l.position)}, {x + l.right * k, y(l.position)}, staffColour);
     }
     const SignPen signs{k, pen(3), pen(5)};
     for (const PlacedSign& sign : layout.signs) {

@@ -568,8 +568,8 @@ int SqliteStore::writeBatch() {
     sqlite3_stmt* insertExercise = nullptr;
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(
-            db_, "INSERT INTO answer VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
-            &insertAnswer, nullptr);
+            db_, "INSERT INTO answer VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            -1, &insertAnswer, nullptr);
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(db_, "INSERT INTO exercise VALUES (?, ?, ?, ?)", -1,

@@ -40,12 +40,12 @@ double widthInEms(std::string_view line) {
         if ((c & 0xC0) == 0x80) {
             continue;  // the rest of a letter such as ö, counted at its first byte
         }
-        ems += std::string_view("iljtfr ,.-()1'").find(static_cast<char>(c)) !=
-                       std::string_view::npos
-                   ? 0.33
-               : c == 'm' || c == 'w' || c == 'M' || c == 'W' ? 0.89
-               : c >= 'A' && c <= 'Z'                         ? 0.72
-                                                              : 0.6;
+        ems +=
+            std::string_view("iljtfr ,.-()1'").find(static_cast<char>(c)) != std::string_view::npos
+                ? 0.33
+            : c == 'm' || c == 'w' || c == 'M' || c == 'W' ? 0.89
+            : c >= 'A' && c <= 'Z'                         ? 0.72
+                                                           : 0.6;
     }
     return ems;
 }
