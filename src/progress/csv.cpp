@@ -112,8 +112,12 @@ std::string csvRow(const AnswerRecord& a, NameStyle style) {
     std::string notes;
     if (stack) {
         for (const Pitch& p : notesOf(*stack)) {
-            notes += (notes.empty() ? "" : " ") +
-                     noteNameInOctave(p.step(), p.alteration, p.octave(), style);
+            // Appended piece by piece: GCC 12's -O3 takes a string put together here for an
+            // overlapping copy.
+            if (!notes.empty()) {
+                notes += ' ';
+            }
+            notes += noteNameInOctave(p.step(), p.alteration, p.octave(), style);
         }
     }
     addText(row, notes);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <sstream>
 
 #include "support/doubles.h"
@@ -48,6 +47,7 @@ class Rig : public FormSkin {
     // seconds pass.
     void step(std::string_view token) {
         const std::vector<int> k = keys();
+        const std::string name = stackName(form.session().stack()->stack, NameStyle::Swedish);
         const int outside = k.back() + 1;
         const int note = token.size() > 1 && token[1] != 'x' && token[1] != '-'
                              ? k[static_cast<std::size_t>(token[1] - '0')]
@@ -87,7 +87,6 @@ class Rig : public FormSkin {
         // What the step showed: the verdicts, the name, whether a new stack came, the marks
         // and the key heard by their index in the stack asked before the step.
         journal << token << ':';
-        const std::string name = stackName(asked(k), NameStyle::Swedish);
         for (std::string caption : captions) {
             std::replace(caption.begin(), caption.end(), '\n', ' ');
             journal << (caption == name ? "namn" : caption) << ' ';
@@ -125,9 +124,6 @@ class Rig : public FormSkin {
               *this, [] { return std::string(","); }};
 
   private:
-    Stack asked(const std::vector<int>& k) const {
-        return stacks.count(k) ? stacks.at(k) : form.session().stack()->stack;
-    }
     ControlState controls() const override { return {"C-dur  A-moll", true}; }
     std::string noteCountText() const override { return "2"; }
     void showWindow() override {}
@@ -150,9 +146,6 @@ class Rig : public FormSkin {
         done({});
     }
     void showMenuCheck(std::string_view, bool) override {}
-
-  public:
-    std::map<std::vector<int>, Stack> stacks;  // each stack asked, by its keys
 };
 
 struct Row {
@@ -197,7 +190,6 @@ TEST(WindowStacks, EveryInputAnswersAStackAsThePanelDoes) {
             if (rig.form.session().stack() == nullptr) {
                 break;
             }
-            rig.stacks[rig.keys()] = rig.form.session().stack()->stack;
             rig.step(token);
         }
         EXPECT_EQ(rig.journal.str(), row.journal);
