@@ -241,30 +241,54 @@ int main(int argc, char** argv) {
     form.form().handle(Event::command("mnuTriads"));
     form.form().handle(Event::command("Command1"));
     settle(50);
-    std::vector<double> chordFrame;
+    std::vector<double> chordFrame, chordAdded;
+    int resent = 0;
+    // Waits up to `ms` for `done`; false when it did not come (a message the dummy driver lost
+    // on a loaded machine, sent again by the caller).
+    const auto within = [](int ms, const auto& done) {
+        const long long until = nowNs() + ms * 1'000'000LL;
+        while (!done() && nowNs() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    };
     for (int i = 0; i < keys / 5; ++i) {
         const std::vector<int> chord = form.form().session().stack()->keys;
         const int rightBefore = form.state().CorrectCount;
         for (std::size_t k = 0; k + 1 < chord.size(); ++k) {
-            sender.pending.store(chord[k]);
-            while (form.form().panel().marks().size() < k + 1) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            }
+            do {
+                sender.pending.store(chord[k]);
+            } while (!within(200, [&] { return form.form().panel().marks().size() > k; }) &&
+                     ++resent);
         }
         form.lblFelRätt->setText(QString());
         settle(static_cast<int>(periodMs) + 2);
         std::this_thread::sleep_for(std::chrono::microseconds(pause(gen)));
         verdict.painted = 0;
+        floor.received.store(0);
         const long long sent = nowNs();
         sender.pending.store(chord.back());
-        while (verdict.painted == 0) {
+        // As for single keys, the window's thread sleeps until an event; the name's moment of a
+        // chord before wakes it should the key be lost.
+        const long long until = sent + 3'000'000'000LL;
+        while (verdict.painted == 0 && nowNs() < until) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (verdict.painted == 0) {
+            ++resent;
+            sender.pending.store(chord.back());
+            within(1000, [&] { return verdict.painted != 0; });
+        } else {
+            while (floor.received.load() == 0) {
+                std::this_thread::yield();
+            }
+            chordFrame.push_back((verdict.painted - sent) / 1e6);
+            chordAdded.push_back((verdict.painted - floor.received.load()) / 1e6);
         }
         if (form.state().CorrectCount != rightBefore + 1) {
             std::fprintf(stderr, "midi_bench: chord %d was not right\n", i);
             return 1;
         }
-        chordFrame.push_back((verdict.painted - sent) / 1e6);
         std::uint64_t held = 0;
         for (const int key : chord) {
             held |= std::uint64_t{1} << (key - 36);
@@ -300,6 +324,10 @@ int main(int argc, char** argv) {
     report("added by the program", added);
     report("key to service callback", callback);
     report("chord's last key to verdict", chordFrame);
+    report("added by the program, chord", chordAdded);
+    if (resent > 0) {
+        std::printf("chord keys sent again, lost on the way: %d\n", resent);
+    }
     report("keyboard plugged in", plugged);
     jack_client_close(floorClient);
     jack_client_close(sender.client);

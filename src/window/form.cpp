@@ -200,13 +200,21 @@ void Form::run(const Event& event) {
         case Event::Kind::MidiKeyUp:
             session_.answerReleased(event.note);
             break;
-        case Event::Kind::StruckChord:
+        case Event::Kind::StruckChord: {
+            // A piano's notes played one by one come as strikes of one note each: the key heard
+            // is marked as in single notes; a key outside the stack is what the pupil must see.
+            const std::vector<bool>& present = event.chord.present;
             if (event.chord.extraNote >= 0) {
                 markHeard(event.chord.extraNote);
+            } else if (std::count(present.begin(), present.end(), true) == 1 &&
+                       present.size() == stackKeys_.size()) {
+                markHeard(stackKeys_[static_cast<std::size_t>(
+                    std::find(present.begin(), present.end(), true) - present.begin())]);
             }
             session_.answerStruck(event.chord);
             answered_ = true;
             break;
+        }
         case Event::Kind::MicrophoneStopped:
             microphoneStopped(event.text);
             break;

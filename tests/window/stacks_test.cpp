@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "support/doubles.h"
@@ -43,13 +44,13 @@ class Rig : public FormSkin {
 
     // One step: p press, d MIDI key down, u MIDI key up, h heard, each followed by the note's
     // index in the stack or x, the key a semitone above its top (outside the stack); c a chord
-    // struck with every note, c-N without note N, cx with x added; t the moments pass; w five
-    // seconds pass.
+    // struck with every note, c-N without note N, c=N with note N alone, cx with x added; t the
+    // moments pass; w five seconds pass.
     void step(std::string_view token) {
         const std::vector<int> k = keys();
         const std::string name = stackName(form.session().stack()->stack, NameStyle::Swedish);
         const int outside = k.back() + 1;
-        const int note = token.size() > 1 && token[1] != 'x' && token[1] != '-'
+        const int note = token.size() > 1 && std::isdigit(static_cast<unsigned char>(token[1])) != 0
                              ? k[static_cast<std::size_t>(token[1] - '0')]
                              : outside;
         switch (token[0]) {
@@ -69,6 +70,9 @@ class Rig : public FormSkin {
                 ChordVerdict verdict{std::vector<bool>(k.size(), true), -1};
                 if (token == "cx") {
                     verdict.extraNote = outside;
+                } else if (token[1] == '=') {
+                    verdict.present.assign(k.size(), false);
+                    verdict.present[static_cast<std::size_t>(token[2] - '0')] = true;
                 } else if (token.size() > 2) {
                     verdict.present[static_cast<std::size_t>(token[2] - '0')] = false;
                 }
@@ -177,6 +181,8 @@ const Row Rows[] = {
      "h0:m0 h0 hx:FEL m hx t:m "},
     {"a chord struck whole is right; with a note missing, the others are marked", "mnuSevenths",
      "c-2 h2 t c", "c-2:m013 h2:RÄTT namn ny m h2 t:RÄTT m c:RÄTT namn Övningen klar ny m "},
+    {"a note struck alone marks its key, and for a moment as heard", "mnuTriads", "c=1 t",
+     "c=1:m1 h1 t:m1 "},
     {"a chord struck with a note added is wrong, the added key marked", "mnuTriads", "cx c",
      "cx:FEL m hx c:RÄTT namn ny m hx "},
 };
