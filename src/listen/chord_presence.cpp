@@ -402,8 +402,9 @@ StackHearing::StackHearing(unsigned rate) : listener_(rate), rate_(rate) {}
 void StackHearing::setStack(std::vector<int> notes, bool anyOctave) {
     stack_ = !notes.empty();
     listener_.setStack(std::move(notes), anyOctave);
+    // The strike judged last stays judged: the next stack comes while it still rings, and the
+    // detector may name its notes only now.
     waiting_.clear();
-    judgedOnset_ = -1;
 }
 
 bool StackHearing::sameStrike(std::int64_t a, std::int64_t b) const {

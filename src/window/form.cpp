@@ -574,10 +574,14 @@ void Form::showFeedback(const Feedback& feedback) {
 }
 
 void Form::showStack(std::span<const int> keys, std::span<const int> marked) {
-    stackKeys_.assign(keys.begin(), keys.end());
     panel_.setMarks({marked.begin(), marked.end()});
     drawPanel();
-    tellMicrophoneStack();
+    // Only a new stack is told: telling the same one again would drop a strike that waits for
+    // its verdict, as a note heard from it changes the marks.
+    if (!std::equal(keys.begin(), keys.end(), stackKeys_.begin(), stackKeys_.end())) {
+        stackKeys_.assign(keys.begin(), keys.end());
+        tellMicrophoneStack();
+    }
 }
 
 void Form::tellMicrophoneStack() {

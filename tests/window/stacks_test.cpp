@@ -10,6 +10,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "services/microphone.h"
 #include "support/doubles.h"
 #include "support/recording_surface.h"
 #include "window/form.h"
@@ -200,6 +201,26 @@ TEST(WindowStacks, EveryInputAnswersAStackAsThePanelDoes) {
         }
         EXPECT_EQ(rig.journal.str(), row.journal);
     }
+}
+
+// The microphone judges struck chords against the stack it was told: telling it the same stack
+// again, as the marks change, would drop a strike that waits for its verdict.
+TEST(WindowStacks, TheMicrophoneIsToldEachStackOnce) {
+    struct TellingMicrophone : Microphone {
+        std::vector<std::vector<int>> told;
+        void open(const std::string&) override {}
+        void close() override {}
+        void ownSound(int, std::chrono::milliseconds) override {}
+        void setStack(std::vector<int> keys, bool) override { told.push_back(std::move(keys)); }
+    } microphone;
+    Rig rig("mnuTriads");
+    rig.form.setMicrophone(&microphone, "default");
+    rig.form.handle(Event::command("mnuListen"));
+    const std::vector<int> first = rig.keys();
+    for (const char* token : {"h0", "px", "p0", "p1", "h1", "p2"}) {
+        rig.step(token);
+    }
+    EXPECT_EQ(microphone.told, (std::vector<std::vector<int>>{first, rig.keys()}));
 }
 
 TEST(WindowStacks, TheResultCountsStacksAndSingleNotesAreAsBefore) {
