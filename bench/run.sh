@@ -22,7 +22,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" \
     --target bench_startup bench_startup_probe bench_bare_window answer_bench sound_bench \
     melvanda melvanda-keysounds midi_bench jack_keys listen_bench render_notes progress_bench jack_player \
-    full_disk_bench >/dev/null
+    full_disk_bench chords_bench >/dev/null
 fluidr3=$(bash bench/startup/fluidr3.sh build/release/bench-data)
 listen_data=$(bash bench/listen/sources.sh build/release/bench-data)
 
@@ -41,6 +41,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$bin/sound/sound_bench" default >"$work/sound.txt"
 bash bench/midi/run.sh build/release >"$work/midi.txt" 2>"$work/midi-detail.txt"
 "$bin/listen/listen_bench" --summary --data "$listen_data" >"$work/listen.txt"
+"$bin/chords/chords_bench" ${fluidr3:+"$fluidr3/FluidR3_GM.sf2"} >"$work/chords.txt"
 # The real program hearing piano notes over JACK, its own key sounds coming back (the test).
 mic_e2e=$(bash tests/listen/microphone_jack_e2e.sh build/release/src/melvanda \
     build/release/tests/listen/jack_player 2>&1 | sed -n 's/.*to verdict on screen, median: //p')
@@ -74,6 +75,14 @@ sound_mem=$(sed -nE 's/.*with every key cached \(\+([0-9.]+) MiB\).*/\1/p' "$wor
 bash bench/progress/full_disk.sh build/release 400 >"$work/full-disk.txt"
 kept_on() { sed -nE "s/^$1 +answers ([0-9]+) kept ([0-9]+) unsaved-at-quit ([0-9]+).*/\2 (\3 told at quit)/p" "$work/full-disk.txt"; }
 
+# Struck chords on the held-out sets from MIDI 48 up (its row's columns: judged complete, a
+# left-out note caught, a wrong key caught), their onset to verdict, and a stack's drawing.
+held_out=$(grep -m1 -E '^\| held-out sets, all +\| >= 48' "$work/chords.txt" |
+    awk -F'|' '{ gsub(/ /, ""); print $5 " / " $7 " / " $9 }')
+read -r strike_median strike_p99 < <(sed -nE 's/.*MIDI >= 48 median ([0-9.]+), p99 ([0-9.]+).*/\1 \2/p' "$work/chords.txt")
+read -r draw_single draw_stack < <(sed -nE 's/.*with its sharp ([0-9.]+) \/ [0-9.]+; a four-note stack with four signs ([0-9.]+) .*/\1 \2/p' "$work/chords.txt")
+draw_ratio=$(awk -v a="$draw_stack" -v b="$draw_single" 'BEGIN { printf "%.2f", a / b }')
+
 cat <<TABLE
 | figure | MELVANDA | floor or goal | |
 |---|---|---|---|
@@ -94,6 +103,9 @@ $fluidr3_row
 $(bash bench/idle/idle.sh build/release/src/melvanda)
 $(cat "$work/midi.txt")
 $(cat "$work/listen.txt")
+| struck chord, piano and guitar, MIDI ≥ 48, held-out sets: right judged complete / a left-out note caught / a wrong key caught | $held_out | | |
+| struck chord, MIDI ≥ 48, all sets: the sound's onset to the verdict, median / p99 (ms) | $strike_median / $strike_p99 | ≤ 100 | $(ok "$strike_p99" 100) |
+| a four-note stack with four signs drawn with the staff, beside a single note with its sharp, in one run, median (µs) | $draw_stack (single note $draw_single; ratio $draw_ratio) | the staff's present cost: ratio ≤ 2 | $(ok "$draw_ratio" 2) |
 | a piano note played into the microphone over JACK to its verdict on screen, median (ms) | ${mic_e2e:-not measured: the end-to-end test did not pass} | a wrong verdict shows after its 0.5 s key sound | |
 TABLE
 bash scripts/build-web.sh build/site >/dev/null

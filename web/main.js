@@ -126,6 +126,11 @@ window.melvanda = {
       accidental: v[5], whiteKey: v[6], blackKey: v[7] === -999 ? null : v[7], rangeSize: v[8],
     };
   },
+  // The MIDI keys of the stack of notes asked now, lowest first; none for single notes.
+  stack() {
+    const p = program.stack() >> 2;
+    return Array.from(M.HEAP32.subarray(p + 1, p + 1 + M.HEAP32[p]));
+  },
   idle: () => !busy(),
   microphone,
   keepAnswers: (on) => program.keepAnswers(on ? 1 : 0),

@@ -1,6 +1,7 @@
 // Latency of MIDI keys on the real window over a JACK server: from the moment a key is sent to
 // the paint of the frame that shows its verdict, beside what JACK itself takes to deliver the
-// same message to a bare client in the same run; and how soon a keyboard plugged in is heard.
+// same message to a bare client in the same run; the same for the last key of a triad held down
+// with the two before it ("Övning" > "Treklanger"); and how soon a keyboard plugged in is heard.
 //
 //   midi_bench [keys]    (default 500, half right and half wrong answers; the server is
 //                         JACK_DEFAULT_SERVER's, the platform QT_QPA_PLATFORM's)
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -43,11 +45,13 @@ long long nowNs() {
         .count();
 }
 
-// A keyboard: writes the key it is given at its next period.
+// A keyboard: writes the key it is given at its next period, and lets go of the keys of `releases`
+// (bit n for MIDI key 36 + n).
 struct Sender {
     jack_client_t* client = nullptr;
     jack_port_t* out = nullptr;
     std::atomic<int> pending{-1};
+    std::atomic<std::uint64_t> releases{0};
     static int process(jack_nframes_t frames, void* self) {
         auto* s = static_cast<Sender*>(self);
         void* buffer = jack_port_get_buffer(s->out, frames);
@@ -55,6 +59,12 @@ struct Sender {
         if (const int note = s->pending.exchange(-1); note >= 0) {
             const jack_midi_data_t message[3]{0x90, static_cast<jack_midi_data_t>(note), 100};
             jack_midi_event_write(buffer, 0, message, 3);
+        }
+        for (std::uint64_t keys = s->releases.exchange(0), n = 0; keys != 0; keys >>= 1, ++n) {
+            if ((keys & 1) != 0) {
+                const jack_midi_data_t message[3]{0x80, static_cast<jack_midi_data_t>(36 + n), 0};
+                jack_midi_event_write(buffer, 0, message, 3);
+            }
         }
         return 0;
     }
@@ -87,12 +97,16 @@ class TimingListener : public MidiKeyListener {
               &form, [&form](int note) { form.form().handle(Event::midiKey(note)); },
               [&form](const std::vector<std::string>& names) {
                   form.form().setMidiKeyboards(names);
-              }) {}
+              },
+              [&form](int note) { form.form().handle(Event::midiKeyUp(note)); }) {}
     void keyPressed(int note, Steady::time_point received) override {
         callback.store(
             std::chrono::duration_cast<std::chrono::nanoseconds>(received.time_since_epoch())
                 .count());
         inner_.keyPressed(note, received);
+    }
+    void keyReleased(int note, Steady::time_point received) override {
+        inner_.keyReleased(note, received);
     }
     void keyboardsChanged(const std::vector<std::string>& names) override {
         keyboards.store(static_cast<int>(names.size()));
@@ -221,6 +235,67 @@ int main(int argc, char** argv) {
         callback.push_back((listener.callback.load() - sent) / 1e6);
         QCoreApplication::processEvents();
     }
+
+    // Triads: two keys held down, then the last one at a random moment, to the frame with the
+    // verdict (the label emptied before, since two chords may share a name).
+    form.form().handle(Event::command("mnuTriads"));
+    form.form().handle(Event::command("Command1"));
+    settle(50);
+    std::vector<double> chordFrame, chordAdded;
+    int resent = 0;
+    // Waits up to `ms` for `done`; false when it did not come (a message the dummy driver lost
+    // on a loaded machine, sent again by the caller).
+    const auto within = [](int ms, const auto& done) {
+        const long long until = nowNs() + ms * 1'000'000LL;
+        while (!done() && nowNs() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    };
+    for (int i = 0; i < keys / 5; ++i) {
+        const std::vector<int> chord = form.form().session().stack()->keys;
+        const int rightBefore = form.state().CorrectCount;
+        for (std::size_t k = 0; k + 1 < chord.size(); ++k) {
+            do {
+                sender.pending.store(chord[k]);
+            } while (!within(200, [&] { return form.form().panel().marks().size() > k; }) &&
+                     ++resent);
+        }
+        form.lblFelRätt->setText(QString());
+        settle(static_cast<int>(periodMs) + 2);
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(gen)));
+        verdict.painted = 0;
+        floor.received.store(0);
+        const long long sent = nowNs();
+        sender.pending.store(chord.back());
+        // As for single keys, the window's thread sleeps until an event; the name's moment of a
+        // chord before wakes it should the key be lost.
+        const long long until = sent + 3'000'000'000LL;
+        while (verdict.painted == 0 && nowNs() < until) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (verdict.painted == 0) {
+            ++resent;
+            sender.pending.store(chord.back());
+            within(1000, [&] { return verdict.painted != 0; });
+        } else {
+            while (floor.received.load() == 0) {
+                std::this_thread::yield();
+            }
+            chordFrame.push_back((verdict.painted - sent) / 1e6);
+            chordAdded.push_back((verdict.painted - floor.received.load()) / 1e6);
+        }
+        if (form.state().CorrectCount != rightBefore + 1) {
+            std::fprintf(stderr, "midi_bench: chord %d was not right\n", i);
+            return 1;
+        }
+        std::uint64_t held = 0;
+        for (const int key : chord) {
+            held |= std::uint64_t{1} << (key - 36);
+        }
+        sender.releases.store(held);
+        settle(static_cast<int>(periodMs) * 2 + 5);
+    }
     app.removeEventFilter(&verdict);
 
     // Keyboards plugged in at random moments: until the program listens to them.
@@ -248,6 +323,11 @@ int main(int argc, char** argv) {
     report("key to verdict frame", frame);
     report("added by the program", added);
     report("key to service callback", callback);
+    report("chord's last key to verdict", chordFrame);
+    report("added by the program, chord", chordAdded);
+    if (resent > 0) {
+        std::printf("chord keys sent again, lost on the way: %d\n", resent);
+    }
     report("keyboard plugged in", plugged);
     jack_client_close(floorClient);
     jack_client_close(sender.client);

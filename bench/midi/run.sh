@@ -6,7 +6,8 @@
 # BUILD is a release build with midi_bench, jack_keys and the program. For each JACK period (64
 # and 256 frames at 48 kHz, on a private jackd's dummy driver in a private /dev/shm):
 #   - midi_bench: key sent to the frame with the verdict on the real window, beside JACK's own
-#     delivery to a bare client in the same run; and a keyboard plugged in until it is heard;
+#     delivery to a bare client in the same run; a triad's last key held down with the others
+#     to the frame with its verdict; and a keyboard plugged in until it is heard;
 #   - the program's idle CPU with the MIDI service listening to one keyboard and no key pressed,
 #     beside an idle JACK client with one MIDI input port, the floor any program listening to
 #     JACK MIDI pays (JACK wakes every client with a process callback in every period).
@@ -110,6 +111,8 @@ for period in 64 256; do
     f=$work/bench.txt
     ok=$(awk -v a="$(field "$f" 'added by the program' 1)" 'BEGIN { print (a < 1) ? "met" : "MISSED" }')
     rows+=("| MIDI key to the verdict's frame, JACK period $period (ms) | median $(field "$f" 'key to verdict frame' 1), p99 $(field "$f" 'key to verdict frame' 2) | JACK's own delivery median $(field "$f" 'JACK delivery' 1), p99 $(field "$f" 'JACK delivery' 2); added median $(field "$f" 'added by the program' 1), goal < 1 | $ok |")
+    ok=$(awk -v a="$(field "$f" "chord's last key to verdict" 1)" 'BEGIN { print (a <= 10) ? "met" : "MISSED" }')
+    rows+=("| a triad held on MIDI keys: its last key to the verdict's frame, JACK period $period (ms) | median $(field "$f" "chord's last key to verdict" 1), p99 $(field "$f" "chord's last key to verdict" 2) | added by the program median $(field "$f" 'added by the program, chord' 1), p99 $(field "$f" 'added by the program, chord' 2); goal: median ≤ 10 | $ok |")
     plug=$(sed -nE 's/^keyboard plugged in +median +([0-9.]+) ms.*max +([0-9.]+) .*/median \1, max \2/p' "$f")
     plug_max=$(sed -nE 's/^keyboard plugged in.*max +([0-9.]+) .*/\1/p' "$f" |
         awk -v m="${plug_max:-0}" '{ print ($1 > m) ? $1 : m }')

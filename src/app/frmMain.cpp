@@ -34,6 +34,7 @@
 #include "qt/note_chooser_dialog.h"
 #include "qt/statistics_dialog.h"
 #include "qt/strings.h"
+#include "qt/timer.h"
 #include "qt/window_lifetime.h"
 #include "qt/zoom_view.h"
 #include "services/sound.h"
@@ -97,6 +98,7 @@ struct frmMain::OwnedServices {
     ClockSeededRandom random;
     std::unique_ptr<QtMessageBox> messages;
     FilePictureLoader pictures;
+    std::unique_ptr<QtTimer> timer;
 };
 
 frmMain::frmMain(Services services, QWidget* parent)
@@ -106,6 +108,7 @@ frmMain::frmMain(Services services, QWidget* parent)
       services_(services),
       window_(new Canvas) {
     owned_->messages = std::make_unique<QtMessageBox>(this);
+    owned_->timer = std::make_unique<QtTimer>(this);
     if (!services_.sound)
         services_.sound = &owned_->sound;
     if (!services_.clock)
@@ -116,11 +119,14 @@ frmMain::frmMain(Services services, QWidget* parent)
         services_.messages = owned_->messages.get();
     if (!services_.pictures)
         services_.pictures = &owned_->pictures;
-    form_ = std::make_unique<Form>(*window_, *Picture2,
-                                   FormPorts{*services_.random, *services_.clock, *services_.sound,
-                                             *services_.messages, *services_.pictures},
-                                   static_cast<FormSkin&>(*this),
-                                   [] { return QLocale::system().decimalPoint().toStdString(); });
+    if (!services_.timer)
+        services_.timer = owned_->timer.get();
+    form_ = std::make_unique<Form>(
+        *window_, *Picture2,
+        FormPorts{*services_.random, *services_.clock, *services_.sound, *services_.messages,
+                  *services_.pictures, nullptr, services_.timer},
+        static_cast<FormSkin&>(*this),
+        [] { return QLocale::system().decimalPoint().toStdString(); });
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(qs(ProgramTitle));

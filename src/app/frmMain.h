@@ -34,6 +34,7 @@ class PictureLoader;
 class ProgressRecorder;
 class RandomSource;
 class SoundPlayer;
+class Timer;
 
 // The services the window asks of the platform. Any left null gets the real implementation
 // (silence for sound, until one is handed over with setSoundPlayer).
@@ -43,6 +44,7 @@ struct Services {
     RandomSource* random = nullptr;
     MessageBoxService* messages = nullptr;
     PictureLoader* pictures = nullptr;
+    Timer* timer = nullptr;
 };
 
 class frmMain : public QMainWindow, private FormSkin {

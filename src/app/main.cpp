@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<melvanda::ProgressRecorder> recorder;
     melvanda::QtMidiListener midiListener(
         &window, [&form](int note) { form.handle(melvanda::Event::midiKey(note)); },
-        [&form](const std::vector<std::string>& names) { form.setMidiKeyboards(names); });
+        [&form](const std::vector<std::string>& names) { form.setMidiKeyboards(names); },
+        [&form](int note) { form.handle(melvanda::Event::midiKeyUp(note)); });
     std::unique_ptr<melvanda::MidiInput> midiInput;
     // Notes heard through the microphone answer as keys do. The capture thread runs only while
     // "Lyssna i mikrofonen" is ticked.
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "melvanda: %s\n", message.c_str());
             form.handle(melvanda::Event::microphoneStopped(
                 std::string(melvanda::microphoneTroubleText(trouble))));
+        },
+        [&form](std::vector<bool> present, int extraNote) {
+            form.handle(melvanda::Event::struckChord({std::move(present), extraNote}));
         });
     melvanda::AlsaMicrophone microphone(microphoneListener);
     form.setMicrophone(&microphone, listen.value_or("default"));

@@ -10,6 +10,7 @@
 #include "exercise/answer_source.h"
 #include "exercise/note_selection.h"
 #include "exercise/note_set.h"
+#include "exercise/stack_selection.h"
 
 namespace melvanda {
 
@@ -31,6 +32,19 @@ class AnswerLog {
     // practised (range OwnSetRange), 0 for a range.
     virtual void answered(int range, std::string_view keyText, const ClickedKey& clicked,
                           bool right, AnswerSource source, std::uint64_t set = 0) = 0;
+    // An exercise of intervals or chords: the weights to draw the next stack with, or null to
+    // draw as without any. Valid until the next call.
+    virtual const StackWeights* stackWeightsFor(int /*range*/, const NoteSet& /*set*/,
+                                                std::string_view /*keyText*/) {
+        return nullptr;
+    }
+    // A stack appeared on the staff (its lowest note on a staff of `clef`): the answer to it is
+    // timed from now.
+    virtual void stackShown(const StackChoice& /*choice*/, Clef /*clef*/) {}
+    // The stack shown last was answered, right or wrong; `key` is the MIDI key that made it
+    // wrong, -1 for none (right, or a chord whose notes the microphone heard too few of).
+    virtual void stackAnswered(int /*range*/, std::string_view /*keyText*/, int /*key*/,
+                               bool /*right*/, AnswerSource /*source*/, std::uint64_t /*set*/) {}
     // The exercise ended with its result.
     virtual void finished(int notes, int wrong, double seconds) = 0;
 };

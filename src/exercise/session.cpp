@@ -106,6 +106,10 @@ void ExerciseSession::start(std::string_view noteCountText) {
                              MessageBoxService::Icon::None, [this] { view_.noteCountRefused(); });
         return;
     }
+    if (const std::optional<std::string> none = noStacksText()) {
+        ports_.messages.show(ProgramTitle, *none, MessageBoxService::Icon::None, [] {});
+        return;
+    }
     ports_.random.reseed();
     state_.CorrectCount = 0;
     state_.WrongCount = 0;
@@ -124,6 +128,7 @@ void ExerciseSession::stop() {
     state_.ExerciseRunning = 0;
     state_.CorrectCount = 0;
     state_.WrongCount = 0;
+    clearStack();
     view_.showRightCount("");
     view_.showWrongCount("");
     // The label keeps its caption and size: the last verdict stays readable.
@@ -211,6 +216,10 @@ void ExerciseSession::rangePicked(int index) {
 
 void ExerciseSession::drawNextNote() {
     const ExerciseSettings settings = view_.settings();
+    if (settings.practice != SingleNotes) {
+        drawNextStack();
+        return;
+    }
     AnswerLog* log = ports_.log;
     if (settings.range == OwnSetRange) {
         const NoteWeights* weights =
@@ -250,6 +259,15 @@ void ExerciseSession::playSound(const ClickedKey& clicked, Then then) {
 }
 
 void ExerciseSession::answerPlayed(int midiNote, AnswerSource source, bool anyOctave) {
+    if (stackAnswer_ && state_.ExerciseRunning != 0) {
+        const StackVerdict verdict =
+            source == AnswerSource::Midi
+                ? stackAnswer_->keyDown(midiNote)
+                : stackAnswer_->heard(midiNote, ports_.clock.secondsSinceMidnight(), ++heardCount_,
+                                      anyOctave);
+        judgeStack(verdict, midiNote, nullptr, source);
+        return;
+    }
     const ExerciseSettings settings = view_.settings();
     if (settings.range == OwnSetRange) {
         const PanelKeys keys = panelKeysOf(settings.set);
@@ -283,6 +301,11 @@ void ExerciseSession::answerPlayed(int midiNote, AnswerSource source, bool anyOc
 void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
     if (state_.ExerciseRunning == 0) {
         playSound(clicked, nothing);
+        return;
+    }
+    if (stackAnswer_) {
+        const int key = midiOfKey(clicked);
+        judgeStack(stackAnswer_->press(key), key, &clicked, source);
         return;
     }
     const ExerciseSettings settings = view_.settings();
@@ -320,6 +343,8 @@ void ExerciseSession::answer(const ClickedKey& clicked, AnswerSource source) {
 
 void ExerciseSession::finish() {
     state_.ExerciseRunning = 0;
+    const std::string counted = stack_ ? stackCountLine(stack_->stack.kind, state_.NoteCount) : "";
+    clearStack();
     view_.showFeedback({.background = colour::white, .points = FinishedPoints});
     view_.showFeedback({.caption = "Övningen klar"});
     const double seconds =
@@ -327,8 +352,9 @@ void ExerciseSession::finish() {
     if (ports_.log) {
         ports_.log->finished(state_.NoteCount, state_.WrongCount, seconds);
     }
-    ports_.messages.show("Resultat:", resultText(state_.WrongCount, seconds, decimalSeparator_()),
-                         MessageBoxService::Icon::None, nothing);
+    ports_.messages.show(
+        "Resultat:", counted + resultText(state_.WrongCount, seconds, decimalSeparator_()),
+        MessageBoxService::Icon::None, nothing);
 }
 
 }  // namespace melvanda

@@ -13,13 +13,17 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drawing/surface.h"
 #include "exercise/answer_source.h"
 #include "exercise/note_selection.h"
 #include "exercise/note_set.h"
+#include "exercise/stack_answer.h"
+#include "exercise/stack_selection.h"
 #include "music/tables.h"
 #include "panel/panel.h"
 #include "services/sound.h"
@@ -45,7 +49,18 @@ struct ExerciseSettings {
     int range = 2;
     bool sound = true;  // "Ljud"
     NoteSet set{};
+    // "Övning": what is read, a note at a time (SingleNotes) or a stack of notes at once.
+    int practice = 0;
 };
+
+// The items of "Övning": single notes (the window as it always was), then intervals, triads and
+// seventh chords, each a stack of notes at one time position.
+inline constexpr int SingleNotes = 0;
+inline constexpr std::array<StackFamily, 3> PracticedFamilies{
+    StackFamily::Interval, StackFamily::Triad, StackFamily::Seventh};
+inline constexpr StackFamily familyOfPractice(int practice) {
+    return PracticedFamilies[static_cast<std::size_t>(practice - 1)];
+}
 
 // The clef-and-range buttons' captions by index: the window shows them, and the kept answers
 // and the statistics name a range by them.
@@ -82,6 +97,11 @@ class ExerciseView {
     virtual void showFeedback(const Feedback& feedback) = 0;
     // After the box that refused a note count: the user goes on editing the count.
     virtual void noteCountRefused() = 0;
+    // The stack of notes asked now (its MIDI keys, lowest first; none between stacks) and which
+    // of them the pupil has marked, for the answer panel and a listening microphone.
+    virtual void showStack(std::span<const int> /*keys*/, std::span<const int> /*marked*/) {}
+    // A stack was answered right: its name is shown for a moment.
+    virtual void showStackName(const Stack& /*stack*/) {}
 };
 
 // The platform services an exercise uses; all must outlive the session.
@@ -152,8 +172,20 @@ class ExerciseSession {
     void answer(const ClickedKey& clicked, AnswerSource source = AnswerSource::Mouse);
     // A key of a MIDI keyboard or a note heard through the microphone, by its MIDI note number:
     // it answers as the key keyOfPlayedNote gives. Outside an exercise a note the panel has no
-    // key for does nothing, having no sound to play.
+    // key for does nothing, having no sound to play. While stacks are read, a MIDI key is held
+    // down with the others of the chord and a heard note marks its note of the stack, both
+    // without a sound of the program's: the pupil's instrument has sounded.
     void answerPlayed(int midiNote, AnswerSource source, bool anyOctave);
+
+    // "Övning" chose what is read (the view's settings say so already): the exercise stops, as
+    // for a key, and the staff shows the key signature.
+    void practicePicked();
+    // The stack on the staff while stacks are read, else none.
+    const StackChoice* stack() const { return stack_ ? &*stack_ : nullptr; }
+    // A key of a MIDI keyboard went up: no longer held with the others.
+    void answerReleased(int midiNote);
+    // A chord struck at once, heard through the microphone: the verdict on its sound.
+    void answerStruck(const ChordVerdict& verdict);
 
   private:
     using Then = std::function<void()>;
@@ -163,6 +195,17 @@ class ExerciseSession {
     // Plays the key's sound where "Ljud" is ticked, then goes on with `then`.
     void playSound(const ClickedKey& clicked, Then then);
     void finish();
+    // Intervals and chords (session_stacks.cpp).
+    bool readsStacks() const { return view_.settings().practice != SingleNotes; }
+    StackSettings stackSettings(const ExerciseSettings& settings) const;
+    void drawNextStack();
+    void drawStack(const ExerciseSettings& settings, const StackChoice& choice);
+    void showStackMarks();
+    void clearStack();
+    // A verdict on the stack; `clicked` is the panel's key that gave it, which sounds.
+    void judgeStack(StackVerdict verdict, int key, const ClickedKey* clicked, AnswerSource source);
+    // The text of the box that refuses to start: the range, set or key holds no such stack.
+    std::optional<std::string> noStacksText() const;
 
     Surface& window_;
     Staff& staff_;
@@ -171,9 +214,18 @@ class ExerciseSession {
     std::function<std::string()> decimalSeparator_;
     std::array<std::string, SoundNameEntries> names_;
     ExerciseState state_;
+    std::optional<StackChoice> stack_;
+    std::optional<StackAnswer> stackAnswer_;
+    std::vector<Pitch> previousStack_;
+    // Numbers each heard note and struck chord, so that none is taken for another.
+    std::int64_t heardCount_ = 0;
 };
 
 // The text of the box that refuses a note count.
 std::string refusedNoteCountText(std::string_view typed);
+
+// The result's first line after an exercise of stacks of `kind`'s family: "Antal treklanger =
+// 10" and a line feed.
+std::string stackCountLine(StackKind kind, int count);
 
 }  // namespace melvanda

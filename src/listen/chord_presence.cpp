@@ -397,4 +397,57 @@ void StruckChordListener::endBlock() {
     blockFill_ = 0;
 }
 
+StackHearing::StackHearing(unsigned rate) : listener_(rate), rate_(rate) {}
+
+void StackHearing::setStack(std::vector<int> notes, bool anyOctave) {
+    stack_ = !notes.empty();
+    listener_.setStack(std::move(notes), anyOctave);
+    // The strike judged last stays judged: the next stack comes while it still rings, and the
+    // detector may name its notes only now.
+    waiting_.clear();
+}
+
+bool StackHearing::sameStrike(std::int64_t a, std::int64_t b) const {
+    return b >= 0 && std::abs(double(a - b)) * 1000 / rate_ < SameChordMs;
+}
+
+void StackHearing::feed(std::span<const float> samples, std::span<const HeardNote> heard,
+                        std::vector<Report>& out) {
+    struck_.clear();
+    // Fed without a stack too, so that its level has a past to rise from once one is asked.
+    listener_.feed(samples, struck_);
+    if (!stack_) {
+        for (const HeardNote& note : heard) {
+            out.push_back({false, note, {}});
+        }
+        return;
+    }
+    for (StruckChordListener::Struck& chord : struck_) {
+        const bool found = chord.verdict.extraNote >= 0 ||
+                           std::any_of(chord.verdict.present.begin(), chord.verdict.present.end(),
+                                       [](bool present) { return present; });
+        const std::int64_t onset = chord.onsetFrame;
+        if (found) {
+            judgedOnset_ = onset;
+            out.push_back({true, {}, std::move(chord)});
+        }
+        std::erase_if(waiting_, [&](const HeardNote& note) {
+            if (!sameStrike(note.onsetFrame, onset)) {
+                return false;
+            }
+            if (!found) {
+                out.push_back({false, note, {}});
+            }
+            return true;
+        });
+    }
+    for (const HeardNote& note : heard) {
+        if (sameStrike(note.onsetFrame, listener_.pendingOnset())) {
+            waiting_.push_back(note);
+        } else if (!sameStrike(note.onsetFrame, judgedOnset_)) {
+            out.push_back({false, note, {}});
+        }
+    }
+}
+
 }  // namespace melvanda

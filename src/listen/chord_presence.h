@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "listen/note_detector.h"
+
 namespace melvanda {
 
 struct ChordVerdict {
@@ -53,6 +55,8 @@ class StruckChordListener {
     void feed(std::span<const float> samples, std::vector<Struck>& struck);
 
     std::int64_t framesFed() const { return framesFed_; }
+    // The onset waiting for its window, or -1.
+    std::int64_t pendingOnset() const { return onset_; }
 
   private:
     void endBlock();
@@ -70,6 +74,44 @@ class StruckChordListener {
     std::int64_t onset_ = -1;      // the onset waiting for its window, or -1
     std::int64_t lastOnset_ = -1;  // the last onset taken
     std::size_t window_ = 0;       // its window, in frames
+};
+
+// The microphone's stream while a stack is asked, heard two ways at once: note by note by the
+// note detector, and struck at once by the struck chord listener, so that one strike is judged
+// once. A note the detector hears from a strike that waits for its verdict waits with it, and
+// is passed over when the verdict found any note of the stack or a key outside it: the verdict
+// is the strike's judgement, and a chord's sound may hold a pitch that none of its notes is,
+// which the detector could report. A strike in which the verdict found nothing (a voice, a note
+// bowed in softly) leaves its notes to the detector; notes of no strike pass at once. Without
+// a stack every note passes as it comes.
+class StackHearing {
+  public:
+    struct Report {
+        bool chord = false;  // a struck chord's verdict, else a note heard
+        HeardNote note{};
+        StruckChordListener::Struck struck{};
+    };
+
+    explicit StackHearing(unsigned rate);
+
+    // The stack now asked (empty: single notes); what waits for a verdict on the last one is
+    // dropped.
+    void setStack(std::vector<int> notes, bool anyOctave);
+
+    // `samples` as the note detector was fed them, and the notes it heard in them: what is to
+    // be judged is appended to `out`, in order.
+    void feed(std::span<const float> samples, std::span<const HeardNote> heard,
+              std::vector<Report>& out);
+
+  private:
+    bool sameStrike(std::int64_t a, std::int64_t b) const;
+
+    StruckChordListener listener_;
+    unsigned rate_;
+    bool stack_ = false;
+    std::vector<HeardNote> waiting_;
+    std::int64_t judgedOnset_ = -1;  // the last strike whose verdict found something
+    std::vector<StruckChordListener::Struck> struck_;
 };
 
 }  // namespace melvanda

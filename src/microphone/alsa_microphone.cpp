@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "listen/chord_presence.h"
 #include "listen/note_detector.h"
 
 namespace melvanda {
@@ -80,23 +82,33 @@ struct AlsaMicrophone::Capture {
         std::chrono::milliseconds length;
     };
     std::vector<OwnSound> ownSounds;  // told, not yet handed to the detector
+    struct Stack {
+        std::vector<int> keys;
+        bool anyOctave = false;
+    };
+    std::optional<Stack> stack;  // told, not yet handed to the chord listener
 
     std::thread thread;
 
     void run();
     bool capture(snd_pcm_t* pcm, std::string& error);
-    void deliver(const std::vector<HeardNote>& heard);
+    void deliver(const std::vector<StackHearing::Report>& heard);
     void fail(MicrophoneTrouble trouble, const std::string& message);
 };
 
-void AlsaMicrophone::Capture::deliver(const std::vector<HeardNote>& heard) {
+void AlsaMicrophone::Capture::deliver(const std::vector<StackHearing::Report>& heard) {
     std::lock_guard lock(delivering);
     const auto now = Clock::now();
-    for (const HeardNote& note : heard) {
+    for (const StackHearing::Report& report : heard) {
         if (closed) {
             return;
         }
-        listener->noteHeard(note.note, now);
+        if (report.chord) {
+            listener->chordStruck(report.struck.verdict.present, report.struck.verdict.extraNote,
+                                  now);
+        } else {
+            listener->noteHeard(report.note.note, now);
+        }
     }
 }
 
@@ -153,6 +165,8 @@ bool AlsaMicrophone::Capture::capture(snd_pcm_t* pcm, std::string& error) {
         }
     }
     NoteDetector detector(rate);
+    StackHearing hearing(rate);
+    std::vector<StackHearing::Report> reports;
     std::vector<std::int16_t> pcmFrames(options.periodFrames);
     std::vector<float> samples(options.periodFrames);
     std::vector<HeardNote> heard;
@@ -187,9 +201,14 @@ bool AlsaMicrophone::Capture::capture(snd_pcm_t* pcm, std::string& error) {
         }
         failures = 0;
         lastSound = Clock::now();
+        std::optional<Stack> newStack;
         {
             std::lock_guard lock(mutex);
             told.swap(ownSounds);
+            newStack.swap(stack);
+        }
+        if (newStack) {
+            hearing.setStack(std::move(newStack->keys), newStack->anyOctave);
         }
         if (!told.empty()) {
             // The sound starts now, which is the newest frame the device holds for us.
@@ -206,8 +225,10 @@ bool AlsaMicrophone::Capture::capture(snd_pcm_t* pcm, std::string& error) {
         }
         heard.clear();
         detector.feed({samples.data(), static_cast<std::size_t>(n)}, heard);
-        if (!heard.empty()) {
-            deliver(heard);
+        reports.clear();
+        hearing.feed({samples.data(), static_cast<std::size_t>(n)}, heard, reports);
+        if (!reports.empty()) {
+            deliver(reports);
         }
     }
     return true;
@@ -226,10 +247,28 @@ void AlsaMicrophone::open(const std::string& device) {
     capture->listener = &listener_;
     capture->device = device;
     capture->options = options_;
+    {
+        std::lock_guard lock(captureMutex_);
+        capture->stack = Capture::Stack{stack_, anyOctave_};
+    }
     // The thread keeps the capture alive after a close() that stopped waiting for it.
     capture->thread = std::thread([capture] { capture->run(); });
     std::lock_guard lock(captureMutex_);
     capture_ = std::move(capture);
+}
+
+void AlsaMicrophone::setStack(std::vector<int> keys, bool anyOctave) {
+    std::shared_ptr<Capture> capture;
+    {
+        std::lock_guard lock(captureMutex_);
+        stack_ = keys;
+        anyOctave_ = anyOctave;
+        capture = capture_;
+    }
+    if (capture) {
+        std::lock_guard lock(capture->mutex);
+        capture->stack = Capture::Stack{std::move(keys), anyOctave};
+    }
 }
 
 void AlsaMicrophone::close() {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The microphone through an ALSA capture device, on a thread of its own that runs only while
-// listening: the sound is read a few milliseconds at a time and handed to the note detector.
+// listening: the sound is read a few milliseconds at a time and handed to the note detector, and
+// beside it, while a stack of notes is asked, to the struck chord listener.
 
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "services/microphone.h"
 
@@ -32,6 +34,7 @@ class AlsaMicrophone : public Microphone {
     void open(const std::string& device) override;
     void close() override;
     void ownSound(int note, std::chrono::milliseconds length) override;
+    void setStack(std::vector<int> keys, bool anyOctave) override;
 
     struct Capture;  // one open(): its thread and what it shares with it
 
@@ -40,6 +43,9 @@ class AlsaMicrophone : public Microphone {
     AlsaMicrophoneOptions options_;
     std::mutex captureMutex_;  // ownSound() may come from any thread
     std::shared_ptr<Capture> capture_;
+    // The stack asked, handed to each capture that begins.
+    std::vector<int> stack_;
+    bool anyOctave_ = false;
 };
 
 }  // namespace melvanda

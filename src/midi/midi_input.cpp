@@ -104,7 +104,10 @@ int NoteOnReader::take(std::uint8_t byte) {
         return -1;
     }
     have_ = 0;
-    return kind == 0x90 && byte > 0 ? first_ : -1;
+    if (kind == 0x90 && byte > 0) {
+        return first_;
+    }
+    return kind == 0x80 || kind == 0x90 ? Released - first_ : -1;
 }
 
 MidiInput::MidiInput(BackendFactory makeBackend, MidiKeyListener& listener,
@@ -193,7 +196,9 @@ void MidiInput::poll() {
         auto reader = std::make_shared<NoteOnReader>();
         auto receive = [this, reader](const std::uint8_t* bytes, std::size_t size) {
             const auto received = std::chrono::steady_clock::now();
-            reader->read(bytes, size, [&](int note) { listener_.keyPressed(note, received); });
+            reader->read(
+                bytes, size, [&](int note) { listener_.keyPressed(note, received); },
+                [&](int note) { listener_.keyReleased(note, received); });
         };
         // A port that cannot be opened now is tried again at the next look.
         if (backend_->open(port, std::move(receive))) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The MIDI input service: it listens to every MIDI keyboard there is, finds keyboards plugged in
-// later, and reports each key that goes down. What it is built on (the ALSA sequencer or JACK,
-// through RtMidi) stays behind one narrow interface, MidiBackend, which tests replace.
+// later, and reports each key that goes down and up. What it is built on (the ALSA sequencer or
+// JACK, through RtMidi) stays behind one narrow interface, MidiBackend, which tests replace.
 
 #include <chrono>
 #include <condition_variable>
@@ -67,23 +67,30 @@ bool isWantedPort(std::string_view port, const MidiPortChoice& choice, std::stri
 // device's name where the port's own name repeats it.
 std::string keyboardName(std::string_view port);
 
-// Picks the key presses out of one port's messages: a note-on with a velocity above 0, on any
-// channel. Note-offs, note-ons with velocity 0 and every other message are passed over. Data
-// bytes without a status byte of their own continue the last channel message (running status),
-// so a raw byte stream reads as well as whole messages.
+// Picks the keys going down and up out of one port's messages, on any channel: a note-on with
+// a velocity above 0 is a key down; a note-off, or a note-on with velocity 0, a key up. Every
+// other message is passed over. Data bytes without a status byte of their own continue the last
+// channel message (running status), so a raw byte stream reads as well as whole messages.
 class NoteOnReader {
   public:
     template <typename NoteOn>
     void read(const std::uint8_t* bytes, std::size_t size, NoteOn&& noteOn) {
+        read(bytes, size, noteOn, [](int) {});
+    }
+    template <typename NoteOn, typename NoteOff>
+    void read(const std::uint8_t* bytes, std::size_t size, NoteOn&& noteOn, NoteOff&& noteOff) {
         for (std::size_t i = 0; i < size; ++i) {
-            if (const int note = take(bytes[i]); note >= 0) {
-                noteOn(note);
+            if (const int key = take(bytes[i]); key >= 0) {
+                noteOn(key);
+            } else if (key <= Released) {
+                noteOff(Released - key);
             }
         }
     }
 
   private:
-    // The note of a note-on that this byte completes, or -1.
+    // What this byte completes: the note of a note-on, Released - the note of a key up, or -1.
+    static constexpr int Released = -2;
     int take(std::uint8_t byte);
     std::uint8_t status_ = 0;  // the channel message running; 0 for none
     std::uint8_t first_ = 0;

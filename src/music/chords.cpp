@@ -299,4 +299,33 @@ std::string stackName(const Stack& stack, NameStyle style) {
     return name;
 }
 
+std::string_view kindName(StackKind kind, NameStyle style) {
+    if (familyOf(kind) == StackFamily::Interval) {
+        const Words& words = style == NameStyle::English ? English : Swedish;
+        return words.intervals[static_cast<std::size_t>(kind)];
+    }
+    static constexpr std::array<std::string_view, 9> swedish{"Durtreklang",
+                                                             "Molltreklang",
+                                                             "Förminskad treklang",
+                                                             "Överstigande treklang",
+                                                             "Dominantseptimackord",
+                                                             "Stort septimackord",
+                                                             "Mollseptimackord",
+                                                             "Halvförminskat septimackord",
+                                                             "Förminskat septimackord"};
+    // "chord": the intervals have a minor and a major seventh too.
+    static constexpr std::array<std::string_view, 9> english{"Major triad",
+                                                             "Minor triad",
+                                                             "Diminished triad",
+                                                             "Augmented triad",
+                                                             "Dominant seventh chord",
+                                                             "Major seventh chord",
+                                                             "Minor seventh chord",
+                                                             "Half-diminished seventh chord",
+                                                             "Diminished seventh chord"};
+    const auto chord =
+        static_cast<std::size_t>(kind) - static_cast<std::size_t>(StackKind::MajorTriad);
+    return (style == NameStyle::English ? english : swedish)[chord];
+}
+
 }  // namespace melvanda

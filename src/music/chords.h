@@ -87,4 +87,8 @@ std::optional<Stack> recogniseStack(std::span<const Pitch> notes);
 // English; the Swedish words with do re mi in fixed do ("Sol-dur", "la-moll", "Re7").
 std::string stackName(const Stack& stack, NameStyle style);
 
+// The kind without its root, for the statistics: "Stor ters", "Molltreklang",
+// "Dominantseptimackord"; in English "Major third", "Minor triad", "Dominant seventh".
+std::string_view kindName(StackKind kind, NameStyle style);
+
 }  // namespace melvanda

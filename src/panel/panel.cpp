@@ -123,6 +123,35 @@ void AnswerPanel::draw(DisplayMode mode, NameStyle style) {
     if (mode != DisplayMode::NamesOnly) {
         drawKeyboard();
     }
+    for (const int key : marks_) {
+        drawMark(key, StackMarkColour, mode != DisplayMode::NamesOnly);
+    }
+    if (heard_) {
+        drawMark(*heard_, HeardKeyColour, mode != DisplayMode::NamesOnly);
+    }
+}
+
+void AnswerPanel::drawMark(int key, Rgb colour, bool keyboard) {
+    const ClickedKey k = keyOfPitch(key);
+    const bool black = k.blackKey != ClickedKey::noBlackKey;
+    const int white = (black ? k.blackKey : k.whiteKey) - 1;
+    if (!hasKey(k)) {
+        return;
+    }
+    if (!black) {
+        // Inside the key's lines, and below the black keys where a keyboard is drawn: its front.
+        picture_.filledBox({white + 0.08, 0.03}, {white + 0.92, keyboard ? 0.37 : 0.97}, colour);
+        return;
+    }
+    for (const BlackKeyShape& shape : BlackKeyShapes) {
+        if (((white % 7) + 7) % 7 == shape.whiteKeyLeft) {
+            const double left = white - shape.whiteKeyLeft + shape.left;
+            const double right = white - shape.whiteKeyLeft + shape.right;
+            // Within a black border, so that the key still reads as a black key.
+            const double inset = keyboard ? 0.07 : 0;
+            picture_.filledBox({left + inset, 0.45}, {right - inset, 0.97}, colour);
+        }
+    }
 }
 
 void AnswerPanel::drawNameGrid(NameStyle style) {

@@ -8,7 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "drawing/surface.h"
 
 #include "music/note_names.h"
 #include "music/tables.h"
@@ -30,6 +33,12 @@ inline constexpr PanelKeys StandardPanelKeys{};
 
 inline constexpr int BlackKeyEntries = 41;
 
+// The keys marked while a stack of notes is answered, and the key of the note the microphone
+// heard last, each in a colour no other part of the window uses: not the yellow of middle C,
+// nor the lamp's green and red; a light blue and a magenta, apart in lightness as in hue.
+inline constexpr Rgb StackMarkColour{120, 200, 255};
+inline constexpr Rgb HeardKeyColour{200, 0, 200};
+
 struct ClickedKey;
 
 class AnswerPanel {
@@ -46,6 +55,15 @@ class AnswerPanel {
     // The white keys shown from the next draw() on.
     void setKeys(PanelKeys keys);
     const PanelKeys& keys() const { return keys_; }
+
+    // The keys marked (MIDI note numbers) and the key heard (none: nothing), shown from the next
+    // draw() on: a white key's front below the black keys, a black key inside its edge, or in
+    // the names alone the note's cell and the black key's place, filled with the mark's colour.
+    // A key off the panel is not shown.
+    void setMarks(std::vector<int> keys) { marks_ = std::move(keys); }
+    void setHeard(std::optional<int> key) { heard_ = key; }
+    const std::vector<int>& marks() const { return marks_; }
+    std::optional<int> heard() const { return heard_; }
 
     // The keys under a point in panel units, as the last keyboard drawn recorded them.
     ClickedKey keyAt(double x, double y) const;
@@ -65,7 +83,10 @@ class AnswerPanel {
         float left, right;
     };
     void recordBlackKeys(bool draw);
+    void drawMark(int key, Rgb colour, bool keyboard);
     Surface& picture_;
+    std::vector<int> marks_;
+    std::optional<int> heard_;
     PanelKeys keys_ = StandardPanelKeys;
     std::vector<BlackKeyEdges> blackKeys_;
 };

@@ -83,7 +83,7 @@ std::string isoTime(std::int64_t utcMs) {
 
 std::string csvHeader() {
     return "tid;klav och omfång;tonart;notposition;förtecken;ton;midi-ton;svarad tangent;rätt;"
-           "svarstid (ms);svarssätt\r\n";
+           "svarstid (ms);svarssätt;övning;intervall eller ackord;toner\r\n";
 }
 
 std::string csvRow(const AnswerRecord& a, NameStyle style) {
@@ -97,12 +97,30 @@ std::string csvRow(const AnswerRecord& a, NameStyle style) {
     addText(row, panelNameOf(a.note(), style));
     addNumber(row, a.midi);
     // No key pressed is an empty cell.
-    addText(row, a.answered < 0                  ? std::string()
+    addText(row, a.answered < 0                ? std::string()
                  : style == NameStyle::Swedish ? std::string(soundNameOfEntry(a.answered))
                                                : keyNameOfEntry(a.answered, style));
     addText(row, a.right ? "ja" : "nej");
     addNumber(row, a.timeMs);
     addText(row, sourceName(a.source));
+    // What was read: a single note, or a stack named with its notes from the lowest.
+    const std::optional<Stack> stack = a.stack();
+    static constexpr std::array<std::string_view, 4> practices{"enstaka toner", "intervall",
+                                                               "treklang", "fyrklang"};
+    addText(row, practices[stack ? static_cast<std::size_t>(familyOf(stack->kind)) + 1 : 0]);
+    addText(row, stack ? stackName(*stack, style) : std::string());
+    std::string notes;
+    if (stack) {
+        for (const Pitch& p : notesOf(*stack)) {
+            // Appended piece by piece: GCC 12's -O3 takes a string put together here for an
+            // overlapping copy.
+            if (!notes.empty()) {
+                notes += ' ';
+            }
+            notes += noteNameInOctave(p.step(), p.alteration, p.octave(), style);
+        }
+    }
+    addText(row, notes);
     row += "\r\n";
     return row;
 }

@@ -61,6 +61,34 @@ void ProgressRecorder::finished(int notes, int wrong, double seconds) {
     store_.append(ExerciseRecord{utcMs_(), notes, wrong,
                                  static_cast<std::int32_t>(std::lround(seconds * 1000))});
     shown_ = false;
+    stack_.reset();
+}
+
+const StackWeights* ProgressRecorder::stackWeightsFor(int range, const NoteSet& set,
+                                                      std::string_view keyText) {
+    if (!hardNotes_) {
+        return nullptr;
+    }
+    stackWeights_ = stackWeights(store_, utcMs_(), range, set, keyText);
+    return &stackWeights_;
+}
+
+void ProgressRecorder::stackShown(const StackChoice& choice, Clef clef) {
+    stack_ = choice;
+    stackClef_ = clef;
+    shown_ = true;
+    shownAt_ = steadyMs_();
+}
+
+void ProgressRecorder::stackAnswered(int range, std::string_view keyText, int key, bool right,
+                                     AnswerSource source, std::uint64_t set) {
+    if (!stack_) {
+        return;
+    }
+    const std::int64_t took = std::max<std::int64_t>(0, steadyMs_() - shownAt_);
+    store_.append(makeStackRecord(
+        utcMs_(), range, keyText, *stack_, stackClef_, key, right,
+        static_cast<std::int32_t>(std::min<std::int64_t>(took, INT32_MAX)), source, set));
 }
 
 }  // namespace melvanda

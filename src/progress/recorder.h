@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "exercise/answer_log.h"
@@ -39,6 +40,13 @@ class ProgressRecorder final : public AnswerLog {
     void answered(int range, std::string_view keyText, const ClickedKey& clicked, bool right,
                   AnswerSource source, std::uint64_t set = 0) override;
     void finished(int notes, int wrong, double seconds) override;
+    // Stacks of notes: the kinds weighed by their recent answers, the notes within them as
+    // single notes are.
+    const StackWeights* stackWeightsFor(int range, const NoteSet& set,
+                                        std::string_view keyText) override;
+    void stackShown(const StackChoice& choice, Clef clef) override;
+    void stackAnswered(int range, std::string_view keyText, int key, bool right,
+                       AnswerSource source, std::uint64_t set) override;
 
   private:
     static MsClock nowUtcMsClock();
@@ -51,6 +59,9 @@ class ProgressRecorder final : public AnswerLog {
     NoteChoice choice_;
     std::int64_t shownAt_ = 0;
     NoteWeights weights_;
+    std::optional<StackChoice> stack_;
+    Clef stackClef_ = Clef::Treble;
+    StackWeights stackWeights_;
 };
 
 }  // namespace melvanda

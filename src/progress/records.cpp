@@ -6,6 +6,7 @@
 #include "exercise/answer.h"
 #include "exercise/note_selection.h"
 #include "exercise/session.h"
+#include "exercise/stack_selection.h"
 #include "music/pitch.h"
 #include "panel/panel.h"
 
@@ -98,6 +99,58 @@ AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view k
     record.right = right;
     record.source = source;
     record.key = keySettingOf(keyText);
+    return record;
+}
+
+std::optional<Stack> AnswerRecord::stack() const {
+    if (!isStack()) {
+        return std::nullopt;
+    }
+    return Stack{
+        static_cast<StackKind>(stackKind), {stackRoot, stackRootAlteration}, stackInversion};
+}
+
+bool validStack(int kind, int root, int alteration, int inversion) {
+    return kind >= 0 && kind < StackKindCount && root >= -30 && root <= 60 && alteration >= -1 &&
+           alteration <= 1 && inversion >= 0 &&
+           inversion <= inversionsOf(static_cast<StackKind>(kind));
+}
+
+AnswerRecord makeStackRecord(std::int64_t whenMs, int range, std::string_view keyText,
+                             const StackChoice& choice, Clef clef, int key, bool right,
+                             std::int32_t timeMs, AnswerSource source, std::uint64_t set) {
+    AnswerRecord record;
+    record.whenMs = whenMs;
+    record.timeMs = timeMs;
+    record.range = static_cast<std::int8_t>(range);
+    const Pitch& lowest = choice.notes.front();
+    record.position = static_cast<std::int8_t>(positionOfDiatonic(lowest.diatonic, clef));
+    record.alteration = static_cast<std::int8_t>(lowest.alteration);
+    switch (choice.signs.front()) {
+        case Sign::Sharp:
+            record.sign = DrawnSign::Sharp;
+            break;
+        case Sign::Flat:
+            record.sign = DrawnSign::Flat;
+            break;
+        case Sign::Natural:
+            record.sign = DrawnSign::Natural;
+            break;
+        case Sign::None:
+            break;
+    }
+    record.midi = static_cast<std::int8_t>(choice.keys.front());
+    record.answered = static_cast<std::int8_t>(
+        key >= 0 && isPanelMidiKey(key) ? soundEntryOf(keyOfMidiNote(key)) : -1);
+    record.right = right;
+    record.clef = clef;
+    record.source = source;
+    record.key = keySettingOf(keyText);
+    record.set = range >= 0 ? 0 : set;
+    record.stackKind = static_cast<std::int8_t>(choice.stack.kind);
+    record.stackRoot = static_cast<std::int8_t>(choice.stack.root.diatonic);
+    record.stackRootAlteration = static_cast<std::int8_t>(choice.stack.root.alteration);
+    record.stackInversion = static_cast<std::int8_t>(choice.stack.inversion);
     return record;
 }
 

@@ -4,10 +4,12 @@
 // small enough to keep a million of them in memory, and the notes they are about.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "exercise/answer_source.h"
+#include "music/chords.h"
 #include "music/note_names.h"
 #include "music/tables.h"
 
@@ -15,6 +17,7 @@ namespace melvanda {
 
 struct ClickedKey;
 struct NoteChoice;
+struct StackChoice;
 
 // The clef-and-range buttons, 0..3, as the window labels them.
 std::string_view rangeName(int range);
@@ -65,8 +68,18 @@ struct AnswerRecord {
     AnswerSource source = AnswerSource::Mouse;
     KeySetting key;
     std::uint64_t set = 0;
+    // A stack of notes read at once (an interval or a chord) rather than one note: its kind
+    // (StackKind), its root (a diatonic index and an alteration) and which chord tone is in the
+    // bass, from which notesOf gives its notes; -1 for a single note. The fields above then tell
+    // the stack's lowest note, and `answered` the key that made it wrong (-1 when it was right).
+    std::int8_t stackKind = -1;
+    std::int8_t stackRoot = 0;
+    std::int8_t stackRootAlteration = 0;
+    std::int8_t stackInversion = 0;
 
     StaffNote note() const;
+    bool isStack() const { return stackKind >= 0; }
+    std::optional<Stack> stack() const;
     friend bool operator==(const AnswerRecord&, const AnswerRecord&) = default;
 };
 
@@ -85,6 +98,14 @@ struct ExerciseRecord {
 AnswerRecord makeAnswerRecord(std::int64_t whenMs, int range, std::string_view keyText,
                               const NoteChoice& choice, const ClickedKey& clicked, bool right,
                               std::int32_t timeMs, AnswerSource source, std::uint64_t set = 0);
+
+// The record of a stack answered: `choice` is the stack on the staff, its lowest note on a staff
+// of `clef`; `key` the MIDI key that made it wrong, -1 for none.
+AnswerRecord makeStackRecord(std::int64_t whenMs, int range, std::string_view keyText,
+                             const StackChoice& choice, Clef clef, int key, bool right,
+                             std::int32_t timeMs, AnswerSource source, std::uint64_t set = 0);
+// Whether the fields of a stack could be a stack's.
+bool validStack(int kind, int root, int alteration, int inversion);
 
 // The MIDI pitch of a note (E sharp sounds F).
 int midiOf(const StaffNote& note);

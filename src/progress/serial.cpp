@@ -30,7 +30,7 @@ constexpr std::int64_t Big = std::int64_t{1} << 53;
 
 std::string encodeRecord(const AnswerRecord& a) {
     const bool set = a.range < 0;
-    std::string line = set ? "A2" : "A1";
+    std::string line = a.isStack() ? "A3" : set ? "A2" : "A1";
     for (const std::int64_t v :
          std::array<std::int64_t, 11>{a.whenMs, a.timeMs, a.range, a.key.entry, a.position,
                                       a.alteration, static_cast<int>(a.sign), a.midi, a.answered,
@@ -38,8 +38,13 @@ std::string encodeRecord(const AnswerRecord& a) {
         line += ';';
         line += std::to_string(v);
     }
-    if (set) {
+    if (set || a.isStack()) {
         line += ';' + std::to_string(static_cast<int>(a.clef)) + ';' + std::to_string(a.set);
+    }
+    if (a.isStack()) {
+        for (const int v : {a.stackKind, a.stackRoot, a.stackRootAlteration, a.stackInversion}) {
+            line += ';' + std::to_string(v);
+        }
     }
     line += ';';
     line += a.key.entry == KeySetting::typed ? a.key.text : std::string();
@@ -65,8 +70,9 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
         }
         return ok;
     }
-    const bool set = line.starts_with("A2;");
-    if (!line.starts_with("A1;") && !set) {
+    const bool stack = line.starts_with("A3;");
+    bool set = line.starts_with("A2;");
+    if (!line.starts_with("A1;") && !set && !stack) {
         return false;
     }
     line.remove_prefix(3);
@@ -91,8 +97,14 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
         b[4] = {-7, 17};
         return b;
     }();
+    // A stack's: of a range or of a set, its key answered wrong or none.
+    static constexpr std::array<std::array<std::int64_t, 2>, 11> stackBounds = [] {
+        auto b = setBounds;
+        b[2] = {-1, 3};
+        return b;
+    }();
     for (std::size_t i = 0; i < v.size(); ++i) {
-        const auto& field = set ? setBounds[i] : bounds[i];
+        const auto& field = stack ? stackBounds[i] : set ? setBounds[i] : bounds[i];
         // The last number ends at the separator before the typed text, which may be empty.
         if (line.find(';') == std::string_view::npos || !take(line, v[i], field[0], field[1])) {
             return false;
@@ -100,9 +112,19 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
     }
     std::int64_t clef = 0;
     std::int64_t code = 0;
-    if (set && (line.find(';') == std::string_view::npos || !take(line, clef, 0, 4) ||
-                line.find(';') == std::string_view::npos || !take(line, code, 1, Big) ||
-                !NoteSet::fromCode(static_cast<std::uint64_t>(code)))) {
+    const auto next = [&line](std::int64_t& value, std::int64_t lowest, std::int64_t highest) {
+        return line.find(';') != std::string_view::npos && take(line, value, lowest, highest);
+    };
+    set = set || (stack && v[2] < 0);
+    if ((set || stack) && (!next(clef, 0, 4) || !next(code, set ? 1 : 0, set ? Big : 0) ||
+                           (set && !NoteSet::fromCode(static_cast<std::uint64_t>(code))))) {
+        return false;
+    }
+    std::array<std::int64_t, 4> chord{-1, 0, 0, 0};
+    if (stack && (!next(chord[0], 0, StackKindCount - 1) || !next(chord[1], -30, 60) ||
+                  !next(chord[2], -1, 1) || !next(chord[3], 0, 3) ||
+                  !validStack(static_cast<int>(chord[0]), static_cast<int>(chord[1]),
+                              static_cast<int>(chord[2]), static_cast<int>(chord[3])))) {
         return false;
     }
     AnswerRecord a;
@@ -119,6 +141,10 @@ bool decodeRecord(std::string_view line, ProgressStore& store) {
     a.source = static_cast<AnswerSource>(v[10]);
     a.clef = static_cast<Clef>(clef);
     a.set = static_cast<std::uint64_t>(code);
+    a.stackKind = static_cast<std::int8_t>(chord[0]);
+    a.stackRoot = static_cast<std::int8_t>(chord[1]);
+    a.stackRootAlteration = static_cast<std::int8_t>(chord[2]);
+    a.stackInversion = static_cast<std::int8_t>(chord[3]);
     if (a.key.entry == KeySetting::typed) {
         a.key.text = std::string(line);
     } else if (!line.empty()) {

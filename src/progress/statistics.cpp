@@ -151,7 +151,9 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
     };
 
     std::vector<std::int32_t> all;
+    std::vector<std::int32_t> single;  // the single notes' times, which the notes are timed by
     std::vector<Group> notes(NoteSlots);
+    std::vector<Group> kinds(StackKindCount);
     std::vector<Group> keys(128);
     // A setting's group is found by its range and list entry, a typed text by the text.
     std::vector<Group> settingGroups;
@@ -211,7 +213,10 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
             dayNumber = d;
         }
         day.add(a);
-        if (validNote(a)) {
+        if (a.isStack()) {
+            kinds[static_cast<std::size_t>(a.stackKind)].add(a);
+        } else if (validNote(a)) {
+            single.push_back(a.timeMs);
             notes[static_cast<std::size_t>(slotOf(a.note().clef, a.position, a.alteration))].add(a);
             if (a.midi >= 0) {
                 keys[static_cast<std::size_t>(a.midi)].add(a);
@@ -223,6 +228,8 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
 
     stats.answers = static_cast<int>(all.size());
     stats.medianMs = medianOf(all);
+    // A stack takes longer than a note: the notes are compared with the notes alone.
+    const int typicalMs = single.size() == all.size() ? stats.medianMs : medianOf(single);
     stats.lastDay = localDay(nowMs, utcOffsetMinutes);
     stats.firstDay = since == Beginning ? (stats.days.empty() ? stats.lastDay : stats.days[0].day)
                                         : localDay(since, utcOffsetMinutes);
@@ -239,7 +246,7 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
                 }
                 NoteStats n{
                     {clef, position, alteration}, g.answers, g.misses, medianOf(g.times), 1.0};
-                n.difficulty = difficultyOf(n.answers, n.misses, n.medianMs, stats.medianMs);
+                n.difficulty = difficultyOf(n.answers, n.misses, n.medianMs, typicalMs);
                 stats.notes.push_back(n);
             }
         }
@@ -249,6 +256,26 @@ Statistics summarise(const ProgressStore& store, Period period, std::int64_t now
         if (g.answers > 0) {
             stats.keys.push_back({midi, g.answers, g.misses, medianOf(g.times)});
         }
+    }
+    for (int kind = 0; kind < StackKindCount; ++kind) {
+        Group& g = kinds[static_cast<std::size_t>(kind)];
+        if (g.answers > 0) {
+            const KindStats k{static_cast<StackKind>(kind), g.answers, g.misses, medianOf(g.times)};
+            stats.kinds.push_back(k);
+            if (k.misses > 0) {
+                stats.missedKinds.push_back(k);
+            }
+        }
+    }
+    std::stable_sort(stats.missedKinds.begin(), stats.missedKinds.end(),
+                     [](const KindStats& a, const KindStats& b) {
+                         if (a.missShare() != b.missShare()) {
+                             return a.missShare() > b.missShare();
+                         }
+                         return a.misses > b.misses;
+                     });
+    if (stats.missedKinds.size() > 5) {
+        stats.missedKinds.resize(5);
     }
     for (std::size_t i = 0; i < settingGroups.size(); ++i) {
         Group& g = settingGroups[i];

@@ -61,6 +61,15 @@ struct KeyStats {
     double missShare() const { return answers ? double(misses) / answers : 0.0; }
 };
 
+// The answers to one kind of stack (an interval, a triad's or a seventh chord's kind).
+struct KindStats {
+    StackKind kind = StackKind::MajorThird;
+    int answers = 0;
+    int misses = 0;
+    int medianMs = 0;
+    double missShare() const { return answers ? double(misses) / answers : 0.0; }
+};
+
 struct DayStats {
     std::int64_t day = 0;  // local day, see localDay
     int answers = 0;
@@ -110,8 +119,10 @@ struct Statistics {
     int misses = 0;
     int medianMs = 0;
     int exercises = 0;                   // those whose last answer is of the choice
-    std::vector<NoteStats> notes;        // the notes with answers, low to high
-    std::vector<KeyStats> keys;          // the answers by the pitch asked, low to high
+    std::vector<NoteStats> notes;        // the notes read alone with answers, low to high
+    std::vector<KeyStats> keys;          // their answers by the pitch asked, low to high
+    std::vector<KindStats> kinds;        // the kinds of stack with answers, as StackKind orders
+    std::vector<KindStats> missedKinds;  // up to five of them most often missed, the most first
     std::vector<DayStats> days;          // the days with answers, in order
     std::vector<SettingStats> settings;  // every setting's, by range, then key list order, then
                                          // typed text

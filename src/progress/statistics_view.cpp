@@ -486,8 +486,25 @@ double drawLegend(Surface& s, Writer& w, const Legend& legend, Point topLeft) {
 // narrow for it.
 struct HardestLines {
     std::vector<std::pair<std::string, std::vector<std::string>>> entries;
-    static constexpr std::string_view title = "Svåraste tonerna";
+    std::string_view title = "Svåraste tonerna";
     static constexpr double indent = 250;
+
+    // The kinds of stack most often missed, when stacks were read.
+    struct OfKinds {};
+    HardestLines(const Statistics& stats, NameStyle style, OfKinds)
+        : title("Oftast fel: intervall och ackord") {
+        if (stats.missedKinds.empty()) {
+            entries.push_back({"", {"Inget intervall eller ackord har missats."}});
+            return;
+        }
+        int rank = 0;
+        for (const KindStats& k : stats.missedKinds) {
+            entries.push_back({std::to_string(++rank) + ". " + std::string(kindName(k.kind, style)),
+                               {std::to_string(k.misses) + " fel av " + countText(k.answers) +
+                                    " (" + percentText(k.missShare()) + "),",
+                                "mediantid " + secondsText(k.medianMs)}});
+        }
+    }
 
     HardestLines(const Statistics& stats, NameStyle style) {
         if (stats.hardest.empty()) {
@@ -521,10 +538,15 @@ struct HardestLines {
     }
 };
 
-// Draws the hardest notes from `topLeft` as far down as `bottom` lets them.
-void drawHardest(Writer& w, const HardestLines& lines, bool oneLine, Point topLeft, double bottom) {
+// Draws the hardest notes from `topLeft` as far down as `bottom` lets them; returns where they
+// end.
+double drawHardest(Writer& w, const HardestLines& lines, bool oneLine, Point topLeft,
+                   double bottom) {
     double y = topLeft.y;
-    w.at(topLeft.x, y, HardestLines::title, textPoints);
+    if (y + w.height(textPoints) > bottom) {
+        return y;
+    }
+    w.at(topLeft.x, y, lines.title, textPoints);
     y += w.height(textPoints) + 80;
     for (const auto& [name, details] : lines.entries) {
         std::vector<std::string> shown = details;
@@ -535,7 +557,7 @@ void drawHardest(Writer& w, const HardestLines& lines, bool oneLine, Point topLe
         const double height = (name.empty() ? 0 : w.height(textPoints)) +
                               static_cast<double>(shown.size()) * w.height(smallPoints);
         if (y + height > bottom) {
-            return;
+            return y;
         }
         if (!name.empty()) {
             w.at(topLeft.x, y, name, textPoints);
@@ -547,6 +569,7 @@ void drawHardest(Writer& w, const HardestLines& lines, bool oneLine, Point topLe
         }
         y += 110;
     }
+    return y;
 }
 
 // One strip of the history: a value per day, drawn as bars or as points joined day to day.
@@ -741,13 +764,20 @@ void drawStatistics(Surface& s, const Statistics& stats, std::string_view keyTex
     const double contentBottom = history.above();
     const Legend legend(w);
     const HardestLines hardest(stats, style);
+    const HardestLines kinds(stats, style, HardestLines::OfKinds{});
     constexpr double widestColumn = 5400;
-    const bool oneLine = hardest.width(w, true) <= widestColumn;
-    const double columnWidth =
-        std::min(widestColumn, std::max({legend.width(w), hardest.width(w, oneLine), 3800.0}));
+    const bool oneLine = std::max(hardest.width(w, true), kinds.width(w, true)) <= widestColumn;
+    const double columnWidth = std::min(
+        widestColumn, std::max({legend.width(w), hardest.width(w, oneLine),
+                                stats.kinds.empty() ? 0.0 : kinds.width(w, oneLine), 3800.0}));
     const double columnLeft = StatisticsWidth - Margin - columnWidth;
     const double legendBottom = drawLegend(s, w, legend, {columnLeft, contentTop});
-    drawHardest(w, hardest, oneLine, {columnLeft, legendBottom + 350}, contentBottom);
+    const double hardestBottom =
+        drawHardest(w, hardest, oneLine, {columnLeft, legendBottom + 350}, contentBottom);
+    // Where stacks were read, the kinds most often missed below the notes.
+    if (!stats.kinds.empty()) {
+        drawHardest(w, kinds, oneLine, {columnLeft, hardestBottom + 200}, contentBottom);
+    }
 
     const double leftRight = columnLeft - 400;
     const double keyboardHeight = w.height(textPoints) + 80 + 1250 + 30 + w.height(smallPoints);

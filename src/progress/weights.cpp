@@ -43,7 +43,8 @@ NoteWeights weigh(const std::function<void(const Visit&)>& forEach, const Asked&
     std::array<std::vector<std::int32_t>, 2> all;
     forEach([&](const AnswerRecord& a) {
         const StaffNote note = a.note();
-        if (note.position < NoteWeights::LowestPosition ||
+        // A stack's answer tells its kind's difficulty, not its lowest note's.
+        if (a.isStack() || note.position < NoteWeights::LowestPosition ||
             note.position >= NoteWeights::LowestPosition + NoteWeights::Positions ||
             note.alteration < -1 || note.alteration > 1) {
             return;
@@ -135,6 +136,56 @@ NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, const No
             store.forEachAnswer(nowMs - std::int64_t{RecentDays} * MsPerDay, visit);
         },
         setAsked(set), keyText);
+}
+
+StackWeights stackWeights(const ProgressStore& store, std::int64_t nowMs, int range,
+                          const NoteSet& set, std::string_view keyText) {
+    const bool ofSet = range == OwnSetRange;
+    const Asked asked = ofSet ? setAsked(set)
+                              : rangeAsked(clefOfRange(range),
+                                           isSmallRange(range) ? SmallRangeSize : LargeRangeSize);
+    StackWeights weights;
+    std::array<Recent, StackKindCount> recent{};
+    std::vector<std::int32_t> all;
+    store.forEachAnswer(nowMs - std::int64_t{RecentDays} * MsPerDay, [&](const AnswerRecord& a) {
+        const Clef clef = a.note().clef;
+        if (a.isStack() &&
+            (asked.clefs[0] == clef || (asked.staves == 2 && asked.clefs[1] == clef))) {
+            all.push_back(a.timeMs);
+            recent[static_cast<std::size_t>(a.stackKind)].add(a);
+        }
+    });
+    const int typical = medianOf(all);
+    for (std::size_t kind = 0; kind < recent.size(); ++kind) {
+        const Recent& r = recent[kind];
+        if (r.count == 0) {
+            continue;
+        }
+        std::vector<std::int32_t> times(r.times.begin(), r.times.begin() + r.count);
+        const int misses =
+            static_cast<int>(std::count(r.wrong.begin(), r.wrong.begin() + r.count, true));
+        weights.kinds[kind] = difficultyOf(r.count, misses, medianOf(times), typical);
+    }
+    // The notes within a stack as the same notes alone: on the staff the note stands on.
+    const NoteWeights notes =
+        ofSet ? noteWeights(store, nowMs, set, keyText)
+              : noteWeights(store, nowMs, clefOfRange(range),
+                            isSmallRange(range) ? SmallRangeSize : LargeRangeSize, keyText);
+    // With its own copy of the set: the weights outlive this call. (A range's test of its
+    // positions holds nothing by reference.)
+    weights.note = [notes, asked, ofSet, copy = set](const Pitch& p) {
+        for (int staff = 0; staff < asked.staves; ++staff) {
+            const int position =
+                positionOfDiatonic(p.diatonic, asked.clefs[static_cast<std::size_t>(staff)]);
+            const bool has = ofSet ? copy.has({staff, position}) : asked.has(staff, position);
+            if (has && position >= NoteWeights::LowestPosition &&
+                position < NoteWeights::LowestPosition + NoteWeights::Positions) {
+                return notes.of(staff, position, p.alteration);
+            }
+        }
+        return 1.0;
+    };
+    return weights;
 }
 
 }  // namespace melvanda

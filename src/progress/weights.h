@@ -9,6 +9,7 @@
 
 #include "exercise/note_selection.h"
 #include "exercise/note_set.h"
+#include "exercise/stack_selection.h"
 #include "progress/records.h"
 
 namespace melvanda {
@@ -33,5 +34,12 @@ NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, Clef cle
 // answers in that staff's clef (whatever was practised then), as above.
 NoteWeights noteWeights(const ProgressStore& store, std::int64_t nowMs, const NoteSet& set,
                         std::string_view keyText);
+
+// The weights of stacks of notes: each kind by its last RecentAnswersPerNote answers within
+// RecentDays in the clefs of `range` (or of `set`, for OwnSetRange), as a note is weighed
+// against the median of those stacks' answers; each note within a stack as the same note alone
+// on its staff.
+StackWeights stackWeights(const ProgressStore& store, std::int64_t nowMs, int range,
+                          const NoteSet& set, std::string_view keyText);
 
 }  // namespace melvanda

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "services/microphone.h"
 
@@ -14,15 +15,21 @@ namespace melvanda {
 class QtMicrophoneListener final : public HeardNoteListener {
   public:
     using Failure = std::function<void(MicrophoneTrouble trouble, const std::string& message)>;
-    QtMicrophoneListener(QObject* context, std::function<void(int note)> onNote, Failure onFailure);
+    using Chord = std::function<void(std::vector<bool> present, int extraNote)>;
+    // `onChord`, where given, hears the chords struck while a stack is asked.
+    QtMicrophoneListener(QObject* context, std::function<void(int note)> onNote, Failure onFailure,
+                         Chord onChord = {});
 
     void noteHeard(int note, std::chrono::steady_clock::time_point heard) override;
+    void chordStruck(std::vector<bool> present, int extraNote,
+                     std::chrono::steady_clock::time_point heard) override;
     void listeningFailed(MicrophoneTrouble trouble, const std::string& message) override;
 
   private:
     QObject* context_;
     std::function<void(int)> onNote_;
     Failure onFailure_;
+    Chord onChord_;
 };
 
 }  // namespace melvanda

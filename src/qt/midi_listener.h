@@ -18,15 +18,19 @@ class QtMidiListener final : public MidiKeyListener {
     using KeyHandler = std::function<void(int note)>;
     using KeyboardsHandler = std::function<void(const std::vector<std::string>& names)>;
 
-    QtMidiListener(QObject* context, KeyHandler onKey, KeyboardsHandler onKeyboards);
+    // `onRelease`, where given, hears the keys that go up.
+    QtMidiListener(QObject* context, KeyHandler onKey, KeyboardsHandler onKeyboards,
+                   KeyHandler onRelease = {});
 
     void keyPressed(int note, std::chrono::steady_clock::time_point received) override;
+    void keyReleased(int note, std::chrono::steady_clock::time_point received) override;
     void keyboardsChanged(const std::vector<std::string>& names) override;
 
   private:
     QObject* context_;
     KeyHandler onKey_;
     KeyboardsHandler onKeyboards_;
+    KeyHandler onRelease_;
 };
 
 }  // namespace melvanda

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace melvanda {
 
@@ -26,6 +27,10 @@ class HeardNoteListener {
     virtual ~HeardNoteListener() = default;
     // A note was heard: its MIDI note number (60 is middle C), and when it was recognised.
     virtual void noteHeard(int note, std::chrono::steady_clock::time_point heard) = 0;
+    // While a stack of notes is asked (Microphone::setStack): a chord struck at once, each of
+    // the stack's notes present in its sound or not, and a key outside it (or -1).
+    virtual void chordStruck(std::vector<bool> /*present*/, int /*extraNote*/,
+                             std::chrono::steady_clock::time_point /*heard*/) {}
     // Listening has stopped for good: the device is missing or busy, or stopped delivering
     // sound. `message` is one line without the program's name, naming the device and why, for
     // standard error; the pupil is told `trouble` in words of the program's. At most once for
@@ -46,6 +51,10 @@ class Microphone {
     // The program's own key sound of `note` starts playing now and lasts `length`: that pitch,
     // in any octave, is not heard as a note until it has died away in the room. Any thread.
     virtual void ownSound(int note, std::chrono::milliseconds length) = 0;
+    // The stack of notes now asked (MIDI keys; empty while single notes are read): a chord
+    // struck at once on a piano or a guitar is judged against it, with `anyOctave` in any
+    // octave, and one strike is reported once, as a chord or as its notes. Any thread.
+    virtual void setStack(std::vector<int> /*keys*/, bool /*anyOctave*/) {}
 };
 
 }  // namespace melvanda

@@ -4,6 +4,7 @@
 #include "staff/stack_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "drawing/surface.h"
@@ -143,25 +144,35 @@ StackLayout layoutStack(std::span<const StackHead> heads) {
 
 void drawStack(Surface& window, double x, std::span<const StackHead> heads,
                const StackLayout& layout) {
-    window.setDrawWidth(5);
+    drawStack(window, StaffGeometry{}, 0, x, heads, layout);
+}
+
+void drawStack(Surface& window, const StaffGeometry& g, int staff, double x,
+               std::span<const StackHead> heads, const StackLayout& layout) {
+    const double k = g.scale();
+    const auto pen = [k](int width) {
+        return k == 1 ? width : std::max(1, static_cast<int>(std::lround(width * k)));
+    };
+    const auto y = [&](int position) { return g.y(staff, position); };
+    window.setDrawWidth(pen(5));
     for (std::size_t i = 0; i < heads.size(); ++i) {
-        window.circle({x + layout.headX[i], staffY(heads[i].position)}, HeadRadiusX, staffColour,
+        window.circle({x + layout.headX[i] * k, y(heads[i].position)}, HeadRadiusX * k, staffColour,
                       HeadRadiusY / HeadRadiusX);
     }
-    window.setDrawWidth(4);
+    window.setDrawWidth(pen(4));
     for (const LedgerLine& l : layout.ledgers) {
-        const double y = staffY(l.position);
-        window.line({x + l.left, y}, {x + l.right, y}, staffColour);
+        window.line({x + l.left * k, y(l.position)}, {x + l.right * k, y(l.position)}, staffColour);
     }
+    const SignPen signs{k, pen(3), pen(5)};
     for (const PlacedSign& sign : layout.signs) {
-        const double ax = x + sign.anchorX;
-        const double y = staffY(heads[sign.head].position);
+        const double ax = x + sign.anchorX * k;
+        const double sy = y(heads[sign.head].position);
         if (sign.sign == Sign::Sharp) {
-            drawSharpSign(window, ax, y, {});
+            drawSharpSign(window, ax, sy, signs);
         } else if (sign.sign == Sign::Flat) {
-            drawFlatSign(window, ax, y, {});
+            drawFlatSign(window, ax, sy, signs);
         } else {
-            drawNaturalSign(window, ax, y, {});
+            drawNaturalSign(window, ax, sy, signs);
         }
     }
     window.setDrawWidth(5);

@@ -15,6 +15,7 @@
 namespace melvanda {
 
 class Surface;
+struct StaffGeometry;
 
 enum class Sign : std::uint8_t { None, Sharp, Flat, Natural };
 
@@ -67,5 +68,8 @@ Extent signExtent(Sign sign, double anchorX, double y);
 // the ledger lines, the signs, all in its light blue; the pen is left at 5.
 void drawStack(Surface& window, double x, std::span<const StackHead> heads,
                const StackLayout& layout);
+// The same on staff `staff` of a system placed by `g`, drawn smaller with it as its notes are.
+void drawStack(Surface& window, const StaffGeometry& g, int staff, double x,
+               std::span<const StackHead> heads, const StackLayout& layout);
 
 }  // namespace melvanda

@@ -45,6 +45,12 @@ constexpr const char* Migrations[] = {
     // clef-and-range buttons, as every answer of before was given on).
     "ALTER TABLE answer ADD COLUMN clef INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE answer ADD COLUMN note_set INTEGER NOT NULL DEFAULT 0;",
+    // A stack of notes read at once: its kind (-1 for a single note, as every answer of before
+    // was), its root and the root's alteration, and its inversion.
+    "ALTER TABLE answer ADD COLUMN stack_kind INTEGER NOT NULL DEFAULT -1;"
+    "ALTER TABLE answer ADD COLUMN stack_root INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE answer ADD COLUMN stack_alteration INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE answer ADD COLUMN stack_inversion INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(Migrations) == ProgressSchemaVersion);
 
@@ -449,7 +455,8 @@ int SqliteStore::load() {
     int rc = SQLITE_OK;
     if (sqlite3_prepare_v2(db_,
                            "SELECT at_ms, time_ms, clef_range, key_entry, key_text, position,"
-                           " alteration, sign, midi, answered, is_right, source, clef, note_set"
+                           " alteration, sign, midi, answered, is_right, source, clef, note_set,"
+                           " stack_kind, stack_root, stack_alteration, stack_inversion"
                            " FROM answer ORDER BY rowid",
                            -1, &statement, nullptr) == SQLITE_OK) {
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -466,10 +473,18 @@ int SqliteStore::load() {
             const int source = sqlite3_column_int(statement, 11);
             const int clef = sqlite3_column_int(statement, 12);
             const auto set = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 13));
+            const int stackKind = sqlite3_column_int(statement, 14);
+            const int stackRoot = sqlite3_column_int(statement, 15);
+            const int stackAlteration = sqlite3_column_int(statement, 16);
+            const int stackInversion = sqlite3_column_int(statement, 17);
+            const bool stack = stackKind != -1;
             // A row no MELVANDA writes is passed over. A set of one's own (range -1) reaches
             // four ledger lines beyond the staff.
             const int lowest = set != 0 ? -7 : -3;
             const int highest = set != 0 ? 17 : 13;
+            if (stack && !validStack(stackKind, stackRoot, stackAlteration, stackInversion)) {
+                continue;
+            }
             if (range < (set != 0 ? -1 : 0) || range > 3 || clef < 0 ||
                 clef > static_cast<int>(Clef::TrebleOctaveLower) || entry < KeySetting::typed ||
                 entry >= static_cast<int>(KeyEntries.size()) || position < lowest ||
@@ -493,6 +508,10 @@ int SqliteStore::load() {
             a.source = static_cast<AnswerSource>(source);
             a.clef = static_cast<Clef>(clef);
             a.set = set;
+            a.stackKind = static_cast<std::int8_t>(stackKind);
+            a.stackRoot = static_cast<std::int8_t>(stackRoot);
+            a.stackRootAlteration = static_cast<std::int8_t>(stackAlteration);
+            a.stackInversion = static_cast<std::int8_t>(stackInversion);
             answers.push_back(std::move(a));
         }
     }
@@ -549,8 +568,8 @@ int SqliteStore::writeBatch() {
     sqlite3_stmt* insertExercise = nullptr;
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(
-            db_, "INSERT INTO answer VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
-            &insertAnswer, nullptr);
+            db_, "INSERT INTO answer VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            -1, &insertAnswer, nullptr);
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(db_, "INSERT INTO exercise VALUES (?, ?, ?, ?)", -1,
@@ -582,6 +601,10 @@ int SqliteStore::writeBatch() {
             sqlite3_bind_int(s, 12, static_cast<int>(a->source));
             sqlite3_bind_int(s, 13, static_cast<int>(a->clef));
             sqlite3_bind_int64(s, 14, static_cast<sqlite3_int64>(a->set));
+            sqlite3_bind_int(s, 15, a->stackKind);
+            sqlite3_bind_int(s, 16, a->stackRoot);
+            sqlite3_bind_int(s, 17, a->stackRootAlteration);
+            sqlite3_bind_int(s, 18, a->stackInversion);
             rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
             sqlite3_reset(s);
             ++answers;

@@ -31,7 +31,7 @@ namespace melvanda {
 std::string defaultProgressPath();
 
 // The version of the file's tables this program writes; PRAGMA user_version holds it.
-inline constexpr int ProgressSchemaVersion = 2;
+inline constexpr int ProgressSchemaVersion = 3;
 
 class SqliteStore : public ProgressStore {
   public:

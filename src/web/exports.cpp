@@ -187,6 +187,19 @@ EMSCRIPTEN_KEEPALIVE const int* melvanda_state() {
     return values;
 }
 
+// The stack of notes asked now, as the page's tests read it: how many notes (0 while single
+// notes are read or between exercises), then their MIDI keys, lowest first.
+EMSCRIPTEN_KEEPALIVE const int* melvanda_stack() {
+    static int values[5];
+    const melvanda::StackChoice* stack = window().form().session().stack();
+    const std::size_t count = stack ? std::min<std::size_t>(stack->keys.size(), 4) : 0;
+    values[0] = static_cast<int>(count);
+    if (stack) {
+        std::copy_n(stack->keys.begin(), count, values + 1);
+    }
+    return values;
+}
+
 // The sound name of an answer key's entry ("" for the entries without a key), or null past the
 // last entry: the page decodes these ahead.
 EMSCRIPTEN_KEEPALIVE const char* melvanda_sound_name(int entry) {

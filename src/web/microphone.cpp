@@ -24,8 +24,18 @@ void WebMicrophone::ownSound(int note, std::chrono::milliseconds length) {
     }
 }
 
+void WebMicrophone::setStack(std::vector<int> keys, bool anyOctave) {
+    stack_ = keys;
+    anyOctave_ = anyOctave;
+    if (hearing_) {
+        hearing_->setStack(std::move(keys), anyOctave);
+    }
+}
+
 void WebMicrophone::started(unsigned rate, std::string_view label) {
     detector_.emplace(rate);
+    hearing_.emplace(rate);
+    hearing_->setStack(stack_, anyOctave_);
     form_.setListeningDevice(label.empty() ? "mikrofonen" : label);
 }
 
@@ -35,11 +45,15 @@ void WebMicrophone::feed(std::span<const float> samples) {
     }
     heard_.clear();
     detector_->feed(samples, heard_);
-    // Answering can pause the module in a key sound while the page feeds on: the notes are
+    // A strike on the stack asked is judged once, as a chord or as its notes.
+    reports_.clear();
+    hearing_->feed(samples, heard_, reports_);
+    // Answering can pause the module in a key sound while the page feeds on: the reports are
     // taken out of the shared list first.
-    const std::vector<HeardNote> heard = heard_;
-    for (const HeardNote& note : heard) {
-        form_.handle(Event::heardNote(note.note));
+    const std::vector<StackHearing::Report> reports = reports_;
+    for (const StackHearing::Report& report : reports) {
+        form_.handle(report.chord ? Event::struckChord(report.struck.verdict)
+                                  : Event::heardNote(report.note.note));
     }
 }
 

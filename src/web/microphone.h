@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listen/chord_presence.h"
 #include "listen/note_detector.h"
 #include "services/microphone.h"
 
@@ -28,6 +29,8 @@ class WebMicrophone final : public Microphone {
     // The page stops the tracks and closes its audio context: nothing runs while not listening.
     void close() override;
     void ownSound(int note, std::chrono::milliseconds length) override;
+    // The stack asked now: a chord struck on it is judged beside the notes heard one by one.
+    void setStack(std::vector<int> keys, bool anyOctave) override;
 
     // The page captures now at `rate` frames a second from the device named `label` (empty when
     // the browser does not tell).
@@ -40,6 +43,10 @@ class WebMicrophone final : public Microphone {
     Form& form_;
     std::optional<NoteDetector> detector_;
     std::vector<HeardNote> heard_;
+    std::optional<StackHearing> hearing_;
+    std::vector<StackHearing::Report> reports_;
+    std::vector<int> stack_;
+    bool anyOctave_ = false;
 };
 
 }  // namespace melvanda

@@ -69,6 +69,10 @@ EM_JS(void, page_play_sound, (const char* name, int length, int done), {
         Module._melvanda_done(done, 0);
     });
 });
+EM_JS(void, page_timer, (int milliseconds, int done), {
+    setTimeout(
+        function() { Module._melvanda_done(done, 0); }, milliseconds);
+});
 EM_JS(void, page_message_box,
       (const char* title, int titleLength, const char* text, int textLength, int information,
        int done),

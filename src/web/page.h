@@ -54,6 +54,8 @@ void page_play_sound(const char* name, int length, int done);
 void page_message_box(const char* title, int titleLength, const char* text, int textLength,
                       int information, int done);
 void page_ask(const char* title, int titleLength, const char* text, int textLength, int done);
+// Calls melvanda_done(`done`, 0) once `milliseconds` have passed.
+void page_timer(int milliseconds, int done);
 // A kept answer or exercise, as a line (progress/serial.h), for the page to store.
 void page_keep_record(const char* line, int length);
 // Whether this run's answers reach the page's storage: 0 kept, 1 waiting in memory (the

@@ -66,6 +66,10 @@ void WebMessageBox::ask(std::string_view title, std::string_view text, Answered 
              awaitPage([answered = std::move(answered)](int yes) { answered(yes != 0); }));
 }
 
+void WebTimer::after(std::chrono::milliseconds delay, Elapsed elapsed) {
+    page_timer(static_cast<int>(delay.count()), awaitPage(std::move(elapsed)));
+}
+
 std::shared_ptr<const Picture> WebPictures::load(std::string_view name) {
     const int size = page_picture_size(name.data(), length(name));
     if (size == 0) {

@@ -9,6 +9,7 @@
 #include "services/message_box.h"
 #include "services/pictures.h"
 #include "services/sound.h"
+#include "services/timer.h"
 
 namespace melvanda {
 
@@ -32,6 +33,12 @@ class WebMessageBox final : public MessageBoxService {
   public:
     void show(std::string_view title, std::string_view text, Icon icon, Closed closed) override;
     void ask(std::string_view title, std::string_view text, Answered answered) override;
+};
+
+// A moment of the page's own timer (setTimeout), reported back like a sound's end.
+class WebTimer final : public Timer {
+  public:
+    void after(std::chrono::milliseconds delay, Elapsed elapsed) override;
 };
 
 // The clef pictures as the page loaded them beside itself. The page keeps the decoded image and

@@ -63,7 +63,8 @@ WebWindow::WebWindow()
       statistics_(StatisticsCanvas, double(StatisticsWidth) / TwipsPerPixel,
                   double(StatisticsHeight) / TwipsPerPixel),
       notes_(NotesCanvas, NoteChooser::Width / TwipsPerPixel, NoteChooser::Height / TwipsPerPixel),
-      form_(window_, Picture2, FormPorts{random_, clock_, sound_, messages_, pictures_, &recorder_},
+      form_(window_, Picture2,
+            FormPorts{random_, clock_, sound_, messages_, pictures_, &recorder_, &timer_},
             static_cast<FormSkin&>(*this), [] { return pageText(page_decimal_separator); }) {
     // The browser names its microphone only once the user has allowed it (WebMicrophone).
     form_.setMicrophone(&microphone_, "mikrofonen");

@@ -98,6 +98,7 @@ class WebWindow final : private FormSkin {
     WebSound sound_;
     WebMessageBox messages_;
     WebPictures pictures_;
+    WebTimer timer_;
     WebCanvas window_;
     WebCanvas Picture2;
     WebCanvas statistics_;

@@ -9,6 +9,7 @@
 #include "progress/statistics_view.h"
 #include "progress/store.h"
 #include "services/microphone.h"
+#include "services/timer.h"
 #include "texts/about.h"
 
 namespace melvanda {
@@ -17,6 +18,60 @@ namespace {
 // How long "Avsluta" lets the store write what waits: a disk that had room again writes
 // thousands of answers in that time; one still full does not get better by waiting longer.
 constexpr std::chrono::milliseconds FinalWrite{2000};
+
+// How long the key heard stays marked: long enough to be seen after looking up from the
+// instrument, short enough to be gone before the next note of a quick passage.
+constexpr std::chrono::milliseconds HeardMoment{1200};
+// How long a stack's name stays before the verdict's "RÄTT" again: a name of a few words read.
+constexpr std::chrono::milliseconds NameMoment{2000};
+
+// The feedback label's inside, in pixels, and the bold control font's size there.
+constexpr double LabelWidth = 125;
+constexpr double LabelHeight = 37;
+constexpr double FeedbackPoints = 18;
+constexpr double LineHeight = 1.2;  // of the font's size, from one line to the next
+
+// A line's width in ems of Liberation Sans Bold, near enough to choose a size by: the narrow
+// letters and signs, the wide, the capitals and the rest.
+double widthInEms(std::string_view line) {
+    double ems = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c & 0xC0) == 0x80) {
+            continue;  // the rest of a letter such as ö, counted at its first byte
+        }
+        ems +=
+            std::string_view("iljtfr ,.-()1'").find(static_cast<char>(c)) != std::string_view::npos
+                ? 0.33
+            : c == 'm' || c == 'w' || c == 'M' || c == 'W' ? 0.89
+            : c >= 'A' && c <= 'Z'                         ? 0.72
+                                                           : 0.6;
+    }
+    return ems;
+}
+
+// A stack's name as the feedback label shows it: on one line at the verdict's size where it
+// fits; else smaller, and where that is still too small, its inversion on a line of its own
+// ("a-moll," over "första omvändningen"), both at the size the longer line fits.
+std::pair<std::string, double> fittedName(const std::string& name) {
+    const auto pointsFor = [](double ems, int lines) {
+        const double byWidth = LabelWidth / ems;
+        const double byHeight = LabelHeight / (lines * LineHeight);
+        return std::min({FeedbackPoints, byWidth * 72 / 96, byHeight * 72 / 96});
+    };
+    const double oneLine = pointsFor(widthInEms(name), 1);
+    const std::size_t comma = name.find(", ");
+    if (oneLine >= 11 || comma == std::string::npos) {
+        return {name, oneLine};
+    }
+    const std::string first = name.substr(0, comma + 1);
+    const std::string second = name.substr(comma + 2);
+    const double twoLines = pointsFor(std::max(widthInEms(first), widthInEms(second)), 2);
+    if (twoLines <= oneLine) {
+        return {name, oneLine};
+    }
+    return {first + "\n" + second, twoLines};
+}
 }  // namespace
 
 Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
@@ -33,7 +88,8 @@ Form::Form(Surface& window, Surface& picture2, FormPorts ports, FormSkin& skin,
           ExercisePorts{ports.random, ports.clock, static_cast<SoundPlayer&>(*this),
                         static_cast<MessageBoxService&>(*this), ports.pictures, ports.recorder},
           static_cast<ExerciseView&>(*this), std::move(decimalSeparator)),
-      chooser_(ports.pictures) {
+      chooser_(ports.pictures),
+      timer_(ports.timer) {
     forEachMenuItem([this](const MenuItemSpec& item) {
         if (item.checkable()) {
             checks_.emplace_back(item.toggle, item.checked);
@@ -137,9 +193,28 @@ void Form::run(const Event& event) {
             answered_ = true;
             break;
         case Event::Kind::HeardNote:
+            markHeard(event.note);
             session_.answerPlayed(event.note, event.source, anyOctave_);
             answered_ = true;
             break;
+        case Event::Kind::MidiKeyUp:
+            session_.answerReleased(event.note);
+            break;
+        case Event::Kind::StruckChord: {
+            // A piano's notes played one by one come as strikes of one note each: the key heard
+            // is marked as in single notes; a key outside the stack is what the pupil must see.
+            const std::vector<bool>& present = event.chord.present;
+            if (event.chord.extraNote >= 0) {
+                markHeard(event.chord.extraNote);
+            } else if (std::count(present.begin(), present.end(), true) == 1 &&
+                       present.size() == stackKeys_.size()) {
+                markHeard(stackKeys_[static_cast<std::size_t>(
+                    std::find(present.begin(), present.end(), true) - present.begin())]);
+            }
+            session_.answerStruck(event.chord);
+            answered_ = true;
+            break;
+        }
         case Event::Kind::MicrophoneStopped:
             microphoneStopped(event.text);
             break;
@@ -268,6 +343,11 @@ void Form::practiseSet(const NoteSet& set) {
     describePanel();
 }
 
+void Form::practice(int index) {
+    practice_ = index;
+    session_.practicePicked();
+}
+
 void Form::noteNames(int index) {
     nameStyle_ = static_cast<NameStyle>(index);
     drawPanel();
@@ -385,6 +465,7 @@ void Form::setRecorder(ProgressRecorder* recorder) {
 
 bool Form::acceptAnyOctave(bool on) {
     anyOctave_ = on;
+    tellMicrophoneStack();
     return on;
 }
 
@@ -433,6 +514,7 @@ void Form::setListening(bool on) {
         }
     }
     announced_.setListener(on ? microphone_ : nullptr);
+    tellMicrophoneStack();
     showCheck(&Form::listenToMicrophone, on);
     describePanel();
 }
@@ -475,7 +557,7 @@ void Form::describePanel() {
 
 ExerciseSettings Form::settings() const {
     ControlState controls = skin_.controls();
-    return {std::move(controls.keyText), range_, controls.sound, set_};
+    return {std::move(controls.keyText), range_, controls.sound, set_, practice_};
 }
 
 void Form::showRightCount(std::string_view text) {
@@ -487,7 +569,55 @@ void Form::showWrongCount(std::string_view text) {
 }
 
 void Form::showFeedback(const Feedback& feedback) {
+    ++feedbackShown_;
     skin_.showFeedback(feedback);
+}
+
+void Form::showStack(std::span<const int> keys, std::span<const int> marked) {
+    panel_.setMarks({marked.begin(), marked.end()});
+    drawPanel();
+    // Only a new stack is told: telling the same one again would drop a strike that waits for
+    // its verdict, as a note heard from it changes the marks.
+    if (!std::equal(keys.begin(), keys.end(), stackKeys_.begin(), stackKeys_.end())) {
+        stackKeys_.assign(keys.begin(), keys.end());
+        tellMicrophoneStack();
+    }
+}
+
+void Form::tellMicrophoneStack() {
+    if (listening_ && microphone_ != nullptr) {
+        microphone_->setStack(stackKeys_, anyOctave_);
+    }
+}
+
+void Form::showStackName(const Stack& stack) {
+    auto [text, points] = fittedName(stackName(stack, nameStyle_));
+    stackName_ = std::move(text);
+    showFeedback({.caption = stackName_, .points = points});
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->after(NameMoment, [this, shown = feedbackShown_] {
+        // Unless a verdict or the result has been shown since.
+        if (shown == feedbackShown_ && !ended_) {
+            showFeedback({.caption = "RÄTT", .points = FeedbackPoints});
+        }
+    });
+}
+
+void Form::markHeard(int note) {
+    // Without a timer the mark could not go again: none is shown.
+    if (timer_ == nullptr) {
+        return;
+    }
+    panel_.setHeard(note);
+    drawPanel();
+    timer_->after(HeardMoment, [this, moment = ++heardMoment_] {
+        if (moment == heardMoment_ && !ended_) {
+            panel_.setHeard(std::nullopt);
+            drawPanel();
+        }
+    });
 }
 
 void Form::noteCountRefused() {

@@ -34,6 +34,7 @@
 namespace melvanda {
 
 class Microphone;
+class Timer;
 struct StatisticsChoice;
 class ProgressRecorder;
 class ProgressStore;
@@ -105,6 +106,10 @@ struct Event {
         Press,
         // A key of a MIDI keyboard went down, by its MIDI note number (60 is middle C).
         MidiKey,
+        // A key of a MIDI keyboard went up: it is no longer held with the others of a chord.
+        MidiKeyUp,
+        // A chord struck at once, heard through the microphone: `chord` is the verdict on it.
+        StruckChord,
         // A note played or sung into the microphone, by its MIDI note number.
         HeardNote,
         // The microphone stopped for good (missing, busy, went silent, or refused by the user):
@@ -121,6 +126,7 @@ struct Event {
     AnswerSource source = AnswerSource::Mouse;
     int note = 0;
     std::string text{};
+    ChordVerdict chord{};
 
     static Event command(std::string_view name) { return {Kind::Command, name}; }
     static Event press(double x, double y, AnswerSource source = AnswerSource::Mouse) {
@@ -130,12 +136,21 @@ struct Event {
     static Event heardNote(int note) {
         return {Kind::HeardNote, {}, 0, 0, AnswerSource::Microphone, note};
     }
+    static Event midiKeyUp(int note) {
+        return {Kind::MidiKeyUp, {}, 0, 0, AnswerSource::Midi, note};
+    }
+    static Event struckChord(ChordVerdict verdict) {
+        Event event{Kind::StruckChord, {}, 0, 0, AnswerSource::Microphone};
+        event.chord = std::move(verdict);
+        return event;
+    }
     static Event microphoneStopped(std::string box = {}) {
         return {Kind::MicrophoneStopped, {}, 0, 0, AnswerSource::Microphone, 0, std::move(box)};
     }
     static Event panelResized() { return {Kind::PanelResized}; }
     bool isAnswer() const {
-        return kind == Kind::Press || kind == Kind::MidiKey || kind == Kind::HeardNote;
+        return kind == Kind::Press || kind == Kind::MidiKey || kind == Kind::HeardNote ||
+               kind == Kind::StruckChord;
     }
 };
 
@@ -147,6 +162,9 @@ struct FormPorts {
     MessageBoxService& messages;
     PictureLoader& pictures;
     ProgressRecorder* recorder = nullptr;  // may be set later, see setRecorder()
+    // For what shows for a moment (the key heard, a stack's name); without one the key heard is
+    // not marked, and a name stays until the next verdict.
+    Timer* timer = nullptr;
 };
 
 class Form final : private ExerciseView, private SoundPlayer, private MessageBoxService {
@@ -188,6 +206,9 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     // "Notnamn": the answer panel, the statistics and the export name the notes in style
     // `index` (NameStyle).
     void noteNames(int index);
+    // "Övning": single notes (0, the window as it always was), intervals, triads or seventh
+    // chords; the exercise stops, as for a key. Not kept between runs.
+    void practice(int index);
     // Ends the program; answers the store still cannot write are counted in a box first.
     void mnuAvsluta_Click();
     void mnuInformation_Click();
@@ -217,6 +238,7 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     // The clef-and-range button in force: the staff's, whichever button shows checked;
     // OwnSetRange while a set of one's own is practised, which set() then holds.
     int range() const { return range_; }
+    int practised() const { return practice_; }
     const NoteSet& set() const { return set_; }
     NameStyle nameStyle() const { return nameStyle_; }
     Staff& staff() { return staff_; }
@@ -255,6 +277,12 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     void showWrongCount(std::string_view text) override;
     void showFeedback(const Feedback& feedback) override;
     void noteCountRefused() override;
+    void showStack(std::span<const int> keys, std::span<const int> marked) override;
+    void showStackName(const Stack& stack) override;
+    // The microphone hears chords struck against the stack asked now, if it listens.
+    void tellMicrophoneStack();
+    // The key of a note the microphone heard, marked on the panel for a moment.
+    void markHeard(int note);
     // The exercise's sounds and boxes, and the window's own boxes, go through here, so that
     // the action waits for them.
     void play(std::string_view name, Ended ended, Starting starting) override;
@@ -303,6 +331,14 @@ class Form final : private ExerciseView, private SoundPlayer, private MessageBox
     bool toldNotKept_ = false;
     bool answered_ = false;  // the action in progress judged an answer
     bool ended_ = false;
+    Timer* timer_;
+    int practice_ = SingleNotes;
+    std::vector<int> stackKeys_;  // the stack asked now, for the microphone
+    // Which moment began last, and how many feedbacks were shown: a moment that ends after
+    // another has begun, or after a verdict, changes nothing.
+    int heardMoment_ = 0;
+    int feedbackShown_ = 0;
+    std::string stackName_;  // the name the label shows
 };
 
 }  // namespace melvanda

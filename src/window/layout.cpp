@@ -52,6 +52,13 @@ constexpr std::array<MenuItemSpec, 5> ArkivItems{{
     separator("mnuSep1"),
     {"mnuAvsluta", "&Avsluta", &Form::mnuAvsluta_Click},
 }};
+// Not kept between runs: every start reads single notes.
+constexpr std::array<MenuItemSpec, 4> PracticeItems{{
+    radioItem("mnuSingleNotes", "&Enstaka toner", "mnuPractice", 0, &Form::practice, true),
+    radioItem("mnuIntervals", "&Intervall", "mnuPractice", 1, &Form::practice),
+    radioItem("mnuTriads", "&Treklanger", "mnuPractice", 2, &Form::practice),
+    radioItem("mnuSevenths", "&Fyrklanger", "mnuPractice", 3, &Form::practice),
+}};
 constexpr std::array<MenuItemSpec, 3> NoteNameItems{{
     radioItem("mnuNamesSwedish", "C D E F G A &H", "mnuNoteNames", 0, &Form::noteNames, true),
     radioItem("mnuNamesEnglish", "C D E F G A &B", "mnuNoteNames", 1, &Form::noteNames),
@@ -153,8 +160,9 @@ constinit const std::array<ControlSpec, 23> Controls{{
     countBox("Label5", {10080, 7410, 735, 585}, 24, colour::lightRed),
 }};
 
-constinit const std::array<MenuSpec, 3> Menus{{
+constinit const std::array<MenuSpec, 4> Menus{{
     {"mnuArkiv", "&Arkiv", ArkivItems},
+    {"mnuPractice", "Ö&vning", PracticeItems},
     {"mnuSettings", "&Inställningar", SettingsItems},
     {"mnuHjälp", "&Hjälp", HjälpItems},
 }};

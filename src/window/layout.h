@@ -143,7 +143,7 @@ struct MenuSpec {
     std::span<const MenuItemSpec> items;
 };
 
-extern const std::array<MenuSpec, 3> Menus;
+extern const std::array<MenuSpec, 4> Menus;
 
 // The control or menu entry named `name` (null for none), in a submenu too; separators have no
 // name.

@@ -307,13 +307,24 @@ TEST_F(Layout, TabOrderAndStartFocus) {
 
 TEST_F(Layout, MenuBarEntries) {
     const QList<QAction*> menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), "&Arkiv");
-    EXPECT_EQ(menus[1]->text(), "&Inställningar");
-    EXPECT_EQ(menus[2]->text(), "&Hjälp");
+    EXPECT_EQ(menus[1]->text(), "Ö&vning");
+    EXPECT_EQ(menus[2]->text(), "&Inställningar");
+    EXPECT_EQ(menus[3]->text(), "&Hjälp");
     EXPECT_EQ(menus[0]->menu(), form->menu("mnuArkiv"));
-    EXPECT_EQ(menus[1]->menu(), form->menu("mnuSettings"));
-    EXPECT_EQ(menus[2]->menu(), form->menu("mnuHjälp"));
+    EXPECT_EQ(menus[1]->menu(), form->menu("mnuPractice"));
+    EXPECT_EQ(menus[2]->menu(), form->menu("mnuSettings"));
+    EXPECT_EQ(menus[3]->menu(), form->menu("mnuHjälp"));
+    // What is read: one choice, single notes at every start.
+    const QList<QAction*> practice = form->menu("mnuPractice")->actions();
+    ASSERT_EQ(practice.size(), 4);
+    const char* const practices[] = {"&Enstaka toner", "&Intervall", "&Treklanger", "&Fyrklanger"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(practice[i]->text(), practices[i]);
+        EXPECT_EQ(practice[i]->isChecked(), i == 0);
+        EXPECT_TRUE(practice[i]->actionGroup()->isExclusive());
+    }
     const QList<QAction*> arkiv = form->menu("mnuArkiv")->actions();
     ASSERT_EQ(arkiv.size(), 5);
     EXPECT_EQ(arkiv[0], form->menuItem("mnuStatistics"));

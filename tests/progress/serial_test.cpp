@@ -25,15 +25,21 @@ TEST(Serial, RecordsComeBackAsTheyWereAndForeignLinesAreRefused) {
     listed.position = 13;
     listed.answered = 58;
     listed.right = true;
+    AnswerRecord chord = listed;  // "a-moll, första omvändningen", its C wrong
+    chord.answered = -1;
+    chord.stackKind = static_cast<std::int8_t>(StackKind::MinorTriad);
+    chord.stackRoot = 12;
+    chord.stackInversion = 1;
     MemoryStore store;
-    for (const AnswerRecord& a : {typed, listed}) {
+    for (const AnswerRecord& a : {typed, listed, chord}) {
         ASSERT_TRUE(decodeRecord(encodeRecord(a), store)) << encodeRecord(a);
     }
     const ExerciseRecord exercise{7, 10, 3, 47250};
     ASSERT_TRUE(decodeRecord(encodeRecord(exercise), store));
-    EXPECT_EQ(store.answers(), (std::vector<AnswerRecord>{typed, listed}));
+    EXPECT_EQ(store.answers(), (std::vector<AnswerRecord>{typed, listed, chord}));
     EXPECT_EQ(store.exercises(), std::vector<ExerciseRecord>{exercise});
     EXPECT_EQ(encodeRecord(listed), "A1;1796751903125;0;0;13;13;0;0;0;58;1;0;");
+    EXPECT_EQ(encodeRecord(chord), "A3;1796751903125;0;0;13;13;0;0;0;-1;1;0;0;0;14;12;0;1;");
 
     for (const std::string_view bad :
          {"", "A2;1;0;0;13;13;0;0;0;58;1;0;", "A1;1;0;0;13;13;0;0;0;58;1;0",  // no text
@@ -41,10 +47,13 @@ TEST(Serial, RecordsComeBackAsTheyWereAndForeignLinesAreRefused) {
           "A1;1;0;0;13;14;0;0;0;58;1;0;", "A1;1;0;0;13;13;0;0;0;59;1;0;",     // position, key
           "A1;1;-1;0;13;13;0;0;0;58;1;0;", "A1;1;0;0;13;13;0;0;0;58;2;0;",    // time, right
           "A1;1;0;0;13;13;0;0;0;58;1;0;text for a listed key", "A1;x;0;0;13;13;0;0;0;58;1;0;",
-          "E1;7;10;3", "E1;7;10;3;4;5", "E1;7;10;-3;4"}) {
+          "E1;7;10;3", "E1;7;10;3;4;5", "E1;7;10;-3;4",
+          "A3;1;0;0;13;13;0;0;0;-1;1;0;0;0;14;12;0;3;",  // a triad has no third inversion
+          "A3;1;0;0;13;13;0;0;0;-1;1;0;0;0;22;12;0;0;",
+          "A3;1;0;0;13;13;0;0;0;-1;1;0;0;0;14;12;0;"}) {
         EXPECT_FALSE(decodeRecord(bad, store)) << bad;
     }
-    EXPECT_EQ(store.answerCount(), 2U);
+    EXPECT_EQ(store.answerCount(), 3U);
 }
 
 }  // namespace

@@ -220,15 +220,22 @@ TEST(Statistics, CsvHasAHeaderAndOneRowPerAnswer) {
     AnswerRecord b = answer(0, -2, true, 800, {RandomAccidentalsEntry, {}});
     b.answered = -1;
     store.append(b);
+    AnswerRecord chord = b;  // its lowest note H3, the bass of G-dur's first inversion
+    chord.stackKind = static_cast<std::int8_t>(StackKind::MajorTriad);
+    chord.stackRoot = 25;
+    chord.stackInversion = 1;
+    store.append(chord);
     std::string csv;
     writeCsv(store, [&](std::string_view piece) { csv += piece; });
     EXPECT_EQ(csv,
               "\xEF\xBB\xBFtid;klav och omfång;tonart;notposition;förtecken;ton;midi-ton;"
-              "svarad tangent;rätt;svarstid (ms);svarssätt\r\n"
+              "svarad tangent;rätt;svarstid (ms);svarssätt;övning;intervall eller ackord;toner\r\n"
               "1970-01-01T00:00:00.000Z;Diskant, Stort omfång (A - C);Tillfälliga förtecken;"
-              "-2;;H3;83;;ja;800;mus\r\n"
+              "-2;;H3;83;;ja;800;mus;enstaka toner;;\r\n"
+              "1970-01-01T00:00:00.000Z;Diskant, Stort omfång (A - C);Tillfälliga förtecken;"
+              "-2;;H3;83;;ja;800;mus;treklang;G-dur, första omvändningen;H3 D4 G4\r\n"
               "2026-12-08T17:45:03.125Z;Diskant, Stort omfång (A - C);"
-              "\"G-dur; \"\"typ\"\"\";8;#;Fiss2;66;F2;nej;1234;MIDI\r\n");
+              "\"G-dur; \"\"typ\"\"\";8;#;Fiss2;66;F2;nej;1234;MIDI;enstaka toner;;\r\n");
 }
 
 TEST(Statistics, CsvShowsTypedFormulasAsText) {

@@ -41,6 +41,13 @@ AnswerRecord numbered(std::int64_t i) {
         a.position = static_cast<std::int8_t>(i % 25 - 7);
         a.set = (std::uint64_t{1} << 52) + static_cast<std::uint64_t>(i);
     }
+    // Every tenth another a chord: its kind, root and inversion come back with it.
+    if (i % 10 == 7) {
+        a.stackKind = static_cast<std::int8_t>(i % StackKindCount);
+        a.stackRoot = static_cast<std::int8_t>(i % 30);
+        a.stackRootAlteration = static_cast<std::int8_t>(i % 3 - 1);
+        a.stackInversion = static_cast<std::int8_t>(i % (inversionsOf(StackKind(a.stackKind)) + 1));
+    }
     return a;
 }
 
@@ -194,7 +201,7 @@ TEST_F(SqliteStoreTest, KeepsEverythingInAPrivateFolderUntilCleared) {
     }
     EXPECT_EQ(fs::status(path_).permissions() == fs::perms::none, false);
     EXPECT_EQ(fs::status(dir_ / "melvanda").permissions(), fs::perms::owner_all);
-    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "2");
+    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "3");
     EXPECT_EQ(pragma(path_, "PRAGMA journal_mode"), "wal");
     SqliteStore store(path_);
     const std::vector<AnswerRecord> kept = store.answers();
@@ -291,7 +298,7 @@ TEST_F(SqliteStoreTest, AFileOfTheFirstVersionKeepsItsAnswersAndTakesSets) {
     SqliteStore store(path_);
     store.append(numbered(3));
     ASSERT_TRUE(store.flush(10s));
-    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "2");
+    EXPECT_EQ(pragma(path_, "PRAGMA user_version"), "3");
     EXPECT_EQ(store.answers(), (std::vector<AnswerRecord>{old, numbered(3)}));
 }
 

@@ -3,6 +3,7 @@
 // The test doubles of the platform services: each stands in for one service, remembers what it
 // was asked and answers what the test set. Tests and benchmarks link them; the program does not.
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "services/pictures.h"
 #include "services/random.h"
 #include "services/sound.h"
+#include "services/timer.h"
 
 namespace melvanda {
 
@@ -99,6 +101,29 @@ class FakePictureLoader : public PictureLoader {
         requests.emplace_back(name);
         auto found = pictures.find(name);
         return found == pictures.end() ? nullptr : found->second;
+    }
+};
+
+// Keeps every moment started until the test lets them pass, in the order they would end.
+class FakeTimer : public Timer {
+  public:
+    struct Started {
+        std::chrono::milliseconds delay;
+        Elapsed elapsed;
+    };
+    std::vector<Started> started;
+    void after(std::chrono::milliseconds delay, Elapsed elapsed) override {
+        started.push_back({delay, std::move(elapsed)});
+    }
+    // Every moment started so far ends, the shortest first; those they start wait.
+    void elapse() {
+        std::vector<Started> due = std::move(started);
+        started.clear();
+        std::stable_sort(due.begin(), due.end(),
+                         [](const Started& a, const Started& b) { return a.delay < b.delay; });
+        for (Started& moment : due) {
+            moment.elapsed();
+        }
     }
 };
 

@@ -57,8 +57,8 @@ class Rig : public FormSkin,
     // command waits its turn while the window is busy (the menu took the click at once); T
     // "Statistik", E "Exportera resultat…", D "Radera statistik…" (answered Ja), V "Öva mest på
     // svåra toner"; L "Lyssna i mikrofonen", O "Godta alla oktaver", U the right note heard an
-    // octave away, F the microphone stops; N the store cannot write any more. The commands go by
-    // their entries' names.
+    // octave away, X the wrong key W heard, F the microphone stops; N the store cannot write any
+    // more. The commands go by their entries' names.
     void act(std::string_view letters) {
         for (const char c : letters) {
             const int right =
@@ -107,6 +107,9 @@ class Rig : public FormSkin,
                 case 'U':
                     microphone_.hear(right + 12 <= HighestMidiKey ? right + 12 : right - 12);
                     break;
+                case 'X':
+                    microphone_.hear(right + 2);
+                    break;
                 case 'F':
                     microphone_.fail("gone");
                     break;
@@ -134,6 +137,7 @@ class Rig : public FormSkin,
     ScriptedRandom random_;
     FakeClock clock_;
     FakePictureLoader pictures_;
+    FakeTimer timer_;
     // Keeps answers in memory; once `full`, as a store on a full disk does: none reach the disk.
     struct FillingStore : MemoryStore {
         bool full = false;
@@ -143,7 +147,8 @@ class Rig : public FormSkin,
         }
     } store_;
     ProgressRecorder recorder_{store_};
-    Form form{window, picture, FormPorts{random_, clock_, *this, *this, pictures_}, *this,
+    Form form{window, picture,
+              FormPorts{random_, clock_, *this, *this, pictures_, nullptr, &timer_}, *this,
               [] { return std::string(","); }};
 
   private:
@@ -342,6 +347,33 @@ TEST(FormQueue, ActionsAreCarriedOutOneAtATimeInTheirOrder) {
             EXPECT_FALSE(rig.form.busy());
         }
     }
+}
+
+// The key of a note heard is marked when the note's turn comes, right or wrong, and for a moment:
+// a moment that ends after another note was heard leaves that note's mark.
+TEST(FormQueue, TheKeyHeardIsMarkedForAMomentWhenItsTurnComes) {
+    const Row row{"", "3", "", {}, {}, {}, ""};
+    Rig rig(row, Completion::Later);
+    rig.act("SLU");
+    const std::optional<int> octaveAway = rig.form.panel().heard();
+    ASSERT_TRUE(octaveAway);
+    rig.act("X");  // waits behind the first note's sound
+    EXPECT_EQ(rig.form.panel().heard(), octaveAway);
+    rig.timer_.elapse();
+    EXPECT_EQ(rig.form.panel().heard(), std::nullopt);
+    rig.completeAll();
+    const std::optional<int> wrong = rig.form.panel().heard();
+    EXPECT_EQ(wrong, *octaveAway - 10);
+    rig.act("U");
+    rig.completeAll();
+    ASSERT_EQ(rig.timer_.started.size(), 2U);
+    rig.timer_.started.front().elapsed();
+    EXPECT_EQ(rig.form.panel().heard(), octaveAway);
+    rig.timer_.started.back().elapsed();
+    EXPECT_EQ(rig.form.panel().heard(), std::nullopt);
+    EXPECT_EQ(rig.journal.str(),
+              "start listen:1 desc:Lyssnar i mikrofonen: default own ( ) FEL own ( ) FEL own ( ) "
+              "FEL ");
 }
 
 }  // namespace

@@ -46,10 +46,13 @@ TEST(LayoutTable, BothSkinsShowEveryControlAndMenuEntryAsTheTableSays) {
             const auto* action = form.findChild<QAction*>(QString::fromStdString(name));
             ASSERT_NE(action, nullptr);
             EXPECT_EQ(action->text(), qs(item.caption));
-            EXPECT_EQ(action->isCheckable(), item.checkable());
+            EXPECT_EQ(action->isCheckable(), item.checkable() || item.radio());
             EXPECT_EQ(action->isChecked(), item.checked);
+            const std::string checked = item.checked ? "true" : "false";
             const std::string role =
-                item.checkable() ? "menuitemcheckbox\" aria-checked=\"false\"" : "menuitem\"";
+                item.checkable() ? "menuitemcheckbox\" aria-checked=\"" + checked + "\""
+                : item.radio()   ? "menuitemradio\" aria-checked=\"" + checked + "\""
+                                 : "menuitem\"";
             EXPECT_NE(page.find(item.name.empty()
                                     ? "<hr id=\"" + name + "\""
                                     : "role=\"" + role + " tabindex=\"-1\" id=\"" + name + "\""),

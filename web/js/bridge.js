@@ -27,6 +27,7 @@ const Exports = {
   shapeRecording: '_melvanda_shape_recording',
   recordingError: '_melvanda_recording_error',
   state: '_melvanda_state',
+  stack: '_melvanda_stack',
   soundName: '_melvanda_sound_name',
   malloc: '_malloc',
   free: '_free',

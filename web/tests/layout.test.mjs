@@ -172,7 +172,7 @@ describe('menus and their boxes', () => {
     icon: !d.querySelector('.icon').hidden, buttons: [...d.querySelectorAll('button')].map((b) => b.textContent),
   }));
 
-  test('three menus with their entries and access keys', async () => {
+  test('four menus with their entries and access keys', async () => {
     const menus = await page.$$eval('#menubar .menu', (ms) => ms.map((m) => ({
       id: m.id,
       caption: m.querySelector(':scope > button').dataset.caption,
@@ -182,6 +182,8 @@ describe('menus and their boxes', () => {
     assert.deepEqual(menus, [
       {id: 'mnuArkiv', caption: '&Arkiv', underlined: 'A',
         entries: ['&Statistik', '&Exportera resultat…', '&Radera statistik…', 'HR', '&Avsluta']},
+      {id: 'mnuPractice', caption: 'Ö&vning', underlined: 'v',
+        entries: ['&Enstaka toner', '&Intervall', '&Treklanger', '&Fyrklanger']},
       {id: 'mnuSettings', caption: '&Inställningar', underlined: 'I',
         entries: ['&Lyssna i mikrofonen', '&Godta alla oktaver', 'HR', 'Öva mest på &svåra toner',
           'HR', 'Välj &toner…', '&Notnamn', 'DIV', 'C D E F G A &H', 'C D E F G A &B',
