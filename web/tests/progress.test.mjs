@@ -63,8 +63,9 @@ test('answers survive a reload, the export downloads them, Radera clears them', 
 
   const rows = await exported(page, folder);
   assert.equal(rows.length, 2);
-  assert.deepEqual(rows.map((row) => row.split(';').at(-3)), ['nej', 'ja']);
-  assert.ok(rows.every((row) => row.endsWith(';mus')), rows.join('\n'));
+  // rätt, svarstid, svarssätt, then the three columns of a stack, empty for a single note.
+  assert.deepEqual(rows.map((row) => row.split(';').at(-6)), ['nej', 'ja']);
+  assert.ok(rows.every((row) => row.endsWith(';mus;enstaka toner;;')), rows.join('\n'));
 
   await menu(page, 'mnuClearStatistics');
   await page.waitForFunction(() => document.getElementById('askBox').open);
