@@ -372,7 +372,7 @@ void StruckChordListener::endBlock() {
     blockFill_ = 0;
 }
 
-StackHearing::StackHearing(unsigned rate) : listener_(rate), rate_(rate) {}
+StackHearing::StackHearing(unsigned rate) : listener_(rate), rate_(rate), own_(rate) {}
 
 void StackHearing::setStack(std::vector<int> notes, bool anyOctave) {
     stack_ = !notes.empty();
@@ -380,6 +380,10 @@ void StackHearing::setStack(std::vector<int> notes, bool anyOctave) {
     // The strike judged last stays judged: the next stack comes while it still rings, and the
     // detector may name its notes only now.
     waiting_.clear();
+}
+
+void StackHearing::ownSound(int note, std::int64_t startFrame, double lengthMs) {
+    own_.add(note, startFrame, lengthMs, listener_.framesFed());
 }
 
 bool StackHearing::sameStrike(std::int64_t a, std::int64_t b) const {
@@ -398,9 +402,12 @@ void StackHearing::feed(std::span<const float> samples, std::span<const HeardNot
         return;
     }
     for (StruckChordListener::Struck& chord : struck_) {
-        const bool found = chord.verdict.extraNote >= 0 ||
-                           std::any_of(chord.verdict.present.begin(), chord.verdict.present.end(),
-                                       [](bool present) { return present; });
+        // A key sound of the program's own coming back sounds as struck, and most often as a
+        // key outside the stack.
+        const bool found = !own_.beginning(chord.onsetFrame) &&
+                           (chord.verdict.extraNote >= 0 ||
+                            std::any_of(chord.verdict.present.begin(), chord.verdict.present.end(),
+                                        [](bool present) { return present; }));
         const std::int64_t onset = chord.onsetFrame;
         if (found) {
             judgedOnset_ = onset;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listen/note_detector.h"
+#include "listen/own_sounds.h"
 
 namespace melvanda {
 
@@ -83,7 +84,9 @@ class StruckChordListener {
 // is the strike's judgement, and a chord's sound may hold a pitch that none of its notes is,
 // which the detector could report. A strike in which the verdict found nothing (a voice, a note
 // bowed in softly) leaves its notes to the detector; notes of no strike pass at once. Without
-// a stack every note passes as it comes.
+// a stack every note passes as it comes. The program's own key sounds, told as the detector is
+// told them, are no strike when they come back: their notes too are left to the detector, which
+// knows to pass over their pitch.
 class StackHearing {
   public:
     struct Report {
@@ -98,6 +101,10 @@ class StackHearing {
     // dropped.
     void setStack(std::vector<int> notes, bool anyOctave);
 
+    // The program's own key sound of `note` begins at input frame `startFrame` and lasts
+    // `lengthMs`, as NoteDetector::ownSound.
+    void ownSound(int note, std::int64_t startFrame, double lengthMs);
+
     // `samples` as the note detector was fed them, and the notes it heard in them: what is to
     // be judged is appended to `out`, in order.
     void feed(std::span<const float> samples, std::span<const HeardNote> heard,
@@ -111,6 +118,7 @@ class StackHearing {
     bool stack_ = false;
     std::vector<HeardNote> waiting_;
     std::int64_t judgedOnset_ = -1;  // the last strike whose verdict found something
+    OwnSounds own_;
     std::vector<StruckChordListener::Struck> struck_;
 };
 

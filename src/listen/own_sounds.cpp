@@ -8,7 +8,8 @@ namespace melvanda {
 namespace {
 
 // Silenced from a little before the sound is said to start (the capture frame is an estimate) to
-// well after its end (output and input latency, the room).
+// well after its end (output and input latency, the room); its echo may begin as late as that
+// margin after its start.
 constexpr double LeadMs = 30;
 constexpr double MarginMs = 350;
 
@@ -25,6 +26,7 @@ void OwnSounds::add(int note, std::int64_t startFrame, double lengthMs, std::int
     // Sounds long over are forgotten so that the list stays short.
     std::erase_if(sounds_, [now](const Sound& s) { return s.until < now; });
     sounds_.push_back(Sound{pitchClassOf(note), startFrame - frames(LeadMs),
+                            startFrame + frames(MarginMs),
                             startFrame + frames(lengthMs + MarginMs)});
 }
 
@@ -33,6 +35,11 @@ bool OwnSounds::suppressed(int note, std::int64_t frame) const {
     return std::any_of(sounds_.begin(), sounds_.end(), [&](const Sound& s) {
         return s.pitchClass == pitchClass && s.from <= frame && frame <= s.until;
     });
+}
+
+bool OwnSounds::beginning(std::int64_t frame) const {
+    return std::any_of(sounds_.begin(), sounds_.end(),
+                       [&](const Sound& s) { return s.from <= frame && frame <= s.beginsUntil; });
 }
 
 }  // namespace melvanda

@@ -18,11 +18,15 @@ class OwnSounds {
     void add(int note, std::int64_t startFrame, double lengthMs, std::int64_t now);
     // Whether `note` heard at input frame `frame` may be the echo of one of them.
     bool suppressed(int note, std::int64_t frame) const;
+    // Whether a sudden rise in level at input frame `frame` may be one of them beginning to come
+    // back, whatever its pitch: a strike there is no pupil's.
+    bool beginning(std::int64_t frame) const;
 
   private:
     struct Sound {
         int pitchClass;
         std::int64_t from;
+        std::int64_t beginsUntil;  // the latest frame its echo may begin at
         std::int64_t until;
     };
     unsigned inputRate_;

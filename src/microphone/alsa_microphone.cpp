@@ -81,7 +81,7 @@ struct AlsaMicrophone::Capture {
         int note;
         std::chrono::milliseconds length;
     };
-    std::vector<OwnSound> ownSounds;  // told, not yet handed to the detector
+    std::vector<OwnSound> ownSounds;  // told, not yet handed to the detector and chord listener
     struct Stack {
         std::vector<int> keys;
         bool anyOctave = false;
@@ -214,8 +214,10 @@ bool AlsaMicrophone::Capture::capture(snd_pcm_t* pcm, std::string& error) {
             // The sound starts now, which is the newest frame the device holds for us.
             const snd_pcm_sframes_t waiting = std::max<snd_pcm_sframes_t>(0, snd_pcm_avail(pcm));
             for (const OwnSound& own : told) {
-                detector.ownSound(own.note, detector.framesFed() + n + waiting,
-                                  static_cast<double>(own.length.count()));
+                const std::int64_t start = detector.framesFed() + n + waiting;
+                const auto length = static_cast<double>(own.length.count());
+                detector.ownSound(own.note, start, length);
+                hearing.ownSound(own.note, start, length);
             }
             told.clear();
         }

@@ -20,7 +20,9 @@ void WebMicrophone::ownSound(int note, std::chrono::milliseconds length) {
     // The sound starts now; what the page has not handed over yet was captured before it, so the
     // next frame fed is no later than its start.
     if (detector_) {
-        detector_->ownSound(note, detector_->framesFed(), static_cast<double>(length.count()));
+        const auto ms = static_cast<double>(length.count());
+        detector_->ownSound(note, detector_->framesFed(), ms);
+        hearing_->ownSound(note, detector_->framesFed(), ms);
     }
 }
 

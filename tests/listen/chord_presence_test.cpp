@@ -113,5 +113,39 @@ TEST(ChordPresence, TheStreamJudgesEachStrikeOneWindowAfterItsOnset) {
     }
 }
 
+// The program's own key sound coming back into the microphone, then the pupil's chord, fed as
+// the capture thread feeds them: the echo answers nothing, whether it sounds as a key outside
+// the stack or as one of its notes; the chord is judged.
+TEST(ChordPresence, StackHearingTakesNoOwnKeySoundForAStrike) {
+    for (const std::vector<int>& stack : {std::vector<int>{69, 72, 76}, {67, 71, 74}}) {
+        SCOPED_TRACE(testing::PrintToString(stack));
+        test::Recording recording;
+        recording.rate = Rate;
+        test::playModelChord(recording, ChordModel::Piano, {74}, 0.5, 0, 3, 0.3);
+        test::playModelChord(recording, ChordModel::Piano, stack, 0.6, 0, 4, 0.5);
+        NoteDetector detector(Rate);
+        StackHearing hearing(Rate);
+        hearing.setStack(stack, false);
+        const std::int64_t echo = recording.notes[0].onsetFrame;
+        detector.ownSound(74, echo, 500);
+        hearing.ownSound(74, echo, 500);
+        std::vector<StackHearing::Report> reports;
+        std::vector<HeardNote> heard;
+        for (std::size_t at = 0; at < recording.samples.size(); at += 256) {
+            const auto block =
+                std::span<const float>(recording.samples)
+                    .subspan(at, std::min<std::size_t>(256, recording.samples.size() - at));
+            heard.clear();
+            detector.feed(block, heard);
+            hearing.feed(block, heard, reports);
+        }
+        ASSERT_EQ(reports.size(), 1U);
+        ASSERT_TRUE(reports[0].chord) << reports[0].note.note;
+        EXPECT_TRUE(reports[0].struck.verdict.complete()) << reports[0].struck.verdict.extraNote;
+        EXPECT_NEAR(double(reports[0].struck.onsetFrame), double(recording.notes[1].onsetFrame),
+                    Rate * 0.005);
+    }
+}
+
 }  // namespace
 }  // namespace melvanda
