@@ -10,6 +10,8 @@
 //   play NOTE           strikes the MIDI note on the acoustic grand piano      -> started NS
 //                       (NS: the wall clock, in ns since the epoch, at which the note's sound
 //                       went out, to time the answer against)
+//   chord NOTE...       strikes the MIDI notes together, held as one note is   -> started NS
+//                       (one play after another cannot: each note cuts the one before)
 //   peak                the loudest sample that came in since the last peak    -> peak LEVEL
 // A command it cannot follow is answered with "error: ..." and changes nothing.
 
@@ -124,16 +126,26 @@ int main(int argc, char** argv) {
                 waitFor([] { return jack_port_connected(out) > 0 && jack_port_connected(in) > 0; },
                         seconds);
             reply = both ? "connected" : "timeout";
-        } else if (command == "play") {
-            int note = -1;
-            words >> note;
-            if (note < 0 || note > 127) {
+        } else if (command == "play" || command == "chord") {
+            std::vector<int> notes;
+            for (int note = 0; words >> note;) {
+                notes.push_back(note);
+            }
+            const bool bad = !words.eof() || notes.empty() ||
+                             (command == "play" && notes.size() != 1) ||
+                             std::any_of(notes.begin(), notes.end(),
+                                         [](int note) { return note < 0 || note > 127; });
+            if (bad) {
                 reply = "error: no MIDI note in: " + line;
             } else {
                 // Held 0.6 s as a pupil holds a key, then let go.
                 Recording recording;
                 recording.rate = rate;
-                piano->play(recording, 0, note, 100, 0.6, 0.0);
+                if (notes.size() == 1) {
+                    piano->play(recording, 0, notes[0], 100, 0.6, 0.0);
+                } else {
+                    piano->playChord(recording, 0, notes, 100, 0.6, 0.0, 0.0);
+                }
                 piano->rest(recording, 0.4);
                 const std::int64_t soundNs =
                     recording.notes.back().soundFrame * 1000000000 / std::int64_t{rate};
