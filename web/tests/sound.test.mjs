@@ -48,6 +48,13 @@ function listen(delay) {
         setTimeout(poll, 5);
         return;
       }
+      // The first press also wakes the audio context, which on a loaded machine can take longer
+      // than `delay`: the sound is measured `delay` ms after the context runs.
+      const context = window.heard.analyser.context;
+      if (context.state !== 'running' && performance.now() - began < 5000) {
+        setTimeout(poll, 5);
+        return;
+      }
       setTimeout(() => {
         const analyser = window.heard.analyser;
         const x = new Float32Array(analyser.fftSize);
