@@ -44,11 +44,11 @@ struct Rig {
     JournalMessages messages{journal};
     FakePictureLoader pictures;
     RecordingView view{journal};
-    ExerciseSession session{
-        window, staff, ExercisePorts{random, clock, sound, messages, pictures}, view, [this] {
-            journal.push_back("separator");
-            return std::string(",");
-        }};
+    ExerciseSession session{window, staff, ExercisePorts{random, clock, sound, messages, pictures},
+                            view, [this] {
+                                journal.push_back("separator");
+                                return std::string(",");
+                            }};
 
     Rig() {
         session.rangePicked(2);
@@ -101,9 +101,7 @@ TEST_P(WholeExercise, FeedbackCountsSoundsAndTheResultInTheirOrder) {
 
     const Journal wrongAnswer{"sound C3", "feedback lamp red label red \"FEL\"", "wrong 1"};
     const auto rightAnswer = [](const std::string& count, const std::string& sound) {
-        return Journal{"feedback lamp green label green \"RÄTT\"",
-                       "right " + count,
-                       "staff",
+        return Journal{"feedback lamp green label green \"RÄTT\"", "right " + count, "staff",
                        "sound " + sound};
     };
     rig.click(21.5, 0.2);  // C for H
@@ -118,8 +116,8 @@ TEST_P(WholeExercise, FeedbackCountsSoundsAndTheResultInTheirOrder) {
     rig.clock.now = 1047.25;
     rig.click(20.05, 0.7);  // A sharp for H flat: the last note, no sound
     EXPECT_EQ(rig.take(), (Journal{"feedback lamp green label green \"RÄTT\"", "right 3",
-                                   "feedback label white 12pt",
-                                   "feedback \"Övningen klar\"", "separator", "box Resultat:"}));
+                                   "feedback label white 12pt", "feedback \"Övningen klar\"",
+                                   "separator", "box Resultat:"}));
     ASSERT_EQ(rig.messages.shown.size(), 1U);
     EXPECT_EQ(rig.messages.shown[0].text, "Antal fel = 1\nTid =47,25 sekunder");
     EXPECT_EQ(rig.session.state().ExerciseRunning, 0);
@@ -220,8 +218,8 @@ TEST(Session, WithoutSoundNothingIsPlayedOrPumpedForIt) {
     rig.click(21.5, 0.2);
     EXPECT_EQ(rig.take(), (Journal{"feedback lamp red label red \"FEL\"", "wrong 1"}));
     rig.click(20.5, 0.2);
-    EXPECT_EQ(rig.take(), (Journal{"feedback lamp green label green \"RÄTT\"", "right 1",
-                                   "staff"}));
+    EXPECT_EQ(rig.take(),
+              (Journal{"feedback lamp green label green \"RÄTT\"", "right 1", "staff"}));
     EXPECT_TRUE(rig.sound.played.empty());
 }
 

@@ -224,11 +224,11 @@ std::string touchMarkup() {
 }
 
 std::string statisticsMarkup() {
-    std::string out = "<dialog id=\"statisticsBox\" aria-labelledby=\"statisticsBoxTitle\">\n"
-                      "  <div class=\"title\" id=\"statisticsBoxTitle\">" +
-                      escaped(StatisticsTitle) +
-                      "</div>\n<fieldset class=\"periods\"><legend>" +
-                      escaped(PeriodChoiceCaption) + "</legend>\n";
+    std::string out =
+        "<dialog id=\"statisticsBox\" aria-labelledby=\"statisticsBoxTitle\">\n"
+        "  <div class=\"title\" id=\"statisticsBoxTitle\">" +
+        escaped(StatisticsTitle) + "</div>\n<fieldset class=\"periods\"><legend>" +
+        escaped(PeriodChoiceCaption) + "</legend>\n";
     for (std::size_t i = 0; i < Periods.size(); ++i) {
         out += "  <label><input type=\"radio\" name=\"period\" value=\"" + std::to_string(i) +
                "\"" + (Periods[i] == Period::LastWeek ? " checked" : "") + "> " +
