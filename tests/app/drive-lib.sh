@@ -5,7 +5,15 @@
 
 # The program keeps the answers it is given: a test's answers go to a folder of their own, never
 # into the user's (which may hold a file a newer build wrote, refused with a box at start).
-XDG_DATA_HOME=$(mktemp -d "${TMPDIR:-/tmp}/melvanda-data.XXXXXX")
+# The folder is named by the test's process, and those of tests no longer running go at the
+# next test's start, as the scripts' own cleanup does not know of it.
+for stale in "${TMPDIR:-/tmp}"/melvanda-test-data.*; do
+    if [ -d "$stale" ] && ! kill -0 "${stale##*.}" 2>/dev/null; then
+        rm -rf "$stale"
+    fi
+done
+XDG_DATA_HOME=${TMPDIR:-/tmp}/melvanda-test-data.$$
+mkdir -p "$XDG_DATA_HOME"
 export XDG_DATA_HOME
 
 # Places in the window's client area, in pixels (twips / 15), below the menu bar.
