@@ -370,6 +370,12 @@ bool SqliteStore::open() {
                 exec(db_, "ROLLBACK");
             }
         }
+        // A step taken here and the next one by another MELVANDA leave this connection knowing
+        // the tables as its own step left them, and SQLite compares what it knows with the file
+        // only when a statement reads a table: one does so here, before anything is written.
+        if (rc == SQLITE_OK) {
+            rc = exec(db_, "SELECT count(*) FROM answer WHERE 0");
+        }
         // Reading every answer finds damage deeper in the file, before anything is written.
         if (rc == SQLITE_OK && !fileLoaded_) {
             rc = load();

@@ -89,6 +89,25 @@ bool said(SqliteStore& store, std::string_view words) {
     return false;
 }
 
+// A file as the first MELVANDA left it, with one answer.
+void makeFirstVersionFile(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE answer(at_ms INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
+                 " clef_range INTEGER NOT NULL, key_entry INTEGER NOT NULL, key_text TEXT,"
+                 " position INTEGER NOT NULL, alteration INTEGER NOT NULL, sign INTEGER NOT NULL,"
+                 " midi INTEGER NOT NULL, answered INTEGER NOT NULL, is_right INTEGER NOT NULL,"
+                 " source INTEGER NOT NULL);"
+                 "CREATE TABLE exercise(at_ms INTEGER NOT NULL, notes INTEGER NOT NULL,"
+                 " wrong INTEGER NOT NULL, time_ms INTEGER NOT NULL);"
+                 "INSERT INTO answer VALUES (1, 100, 3, 2, NULL, 4, 1, 0, 50, 20, 1, 2);"
+                 "PRAGMA user_version=1",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // The real file system while `full` is false; while it is true, every write fails as on a full
 // disk, with SQLITE_FULL.
 struct FullDisk {
@@ -269,21 +288,7 @@ TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndANewOneBegun) {
 }
 
 TEST_F(SqliteStoreTest, AFileOfTheFirstVersionKeepsItsAnswersAndTakesSets) {
-    fs::create_directories(fs::path(path_).parent_path());
-    sqlite3* db = nullptr;
-    sqlite3_open(path_.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE answer(at_ms INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
-                 " clef_range INTEGER NOT NULL, key_entry INTEGER NOT NULL, key_text TEXT,"
-                 " position INTEGER NOT NULL, alteration INTEGER NOT NULL, sign INTEGER NOT NULL,"
-                 " midi INTEGER NOT NULL, answered INTEGER NOT NULL, is_right INTEGER NOT NULL,"
-                 " source INTEGER NOT NULL);"
-                 "CREATE TABLE exercise(at_ms INTEGER NOT NULL, notes INTEGER NOT NULL,"
-                 " wrong INTEGER NOT NULL, time_ms INTEGER NOT NULL);"
-                 "INSERT INTO answer VALUES (1, 100, 3, 2, NULL, 4, 1, 0, 50, 20, 1, 2);"
-                 "PRAGMA user_version=1",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    makeFirstVersionFile(path_);
     AnswerRecord old;
     old.whenMs = 1;
     old.timeMs = 100;
@@ -424,14 +429,66 @@ TEST_F(SqliteStoreTest, AFileLockedLongerThanTheBusyTimeoutIsWrittenWhenFree) {
     EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "2");
 }
 
+// Another program that takes the file's last step between two of this one's: the tables this
+// one knew are older than the file's, which SQLite does not notice by itself.
+struct StepTakenMeanwhile {
+    static inline std::string path;
+    static inline std::atomic<bool> armed{false};
+
+    static int onOpen(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StepTakenMeanwhile::onStatement, nullptr);
+        return SQLITE_OK;
+    }
+    static int onStatement(unsigned, void*, void*, void* sql) {
+        if (std::string_view(static_cast<const char*>(sql)) == "BEGIN IMMEDIATE" &&
+            pragma(path, "PRAGMA user_version") == "2" && armed.exchange(false)) {
+            sqlite3* other = nullptr;
+            sqlite3_open(path.c_str(), &other);
+            sqlite3_exec(
+                other,
+                "BEGIN IMMEDIATE;"
+                "ALTER TABLE answer ADD COLUMN stack_kind INTEGER NOT NULL DEFAULT -1;"
+                "ALTER TABLE answer ADD COLUMN stack_root INTEGER NOT NULL DEFAULT 0;"
+                "ALTER TABLE answer ADD COLUMN stack_alteration INTEGER NOT NULL DEFAULT 0;"
+                "ALTER TABLE answer ADD COLUMN stack_inversion INTEGER NOT NULL DEFAULT 0;"
+                "PRAGMA user_version=3; COMMIT",
+                nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        return 0;
+    }
+};
+
+TEST_F(SqliteStoreTest, AProgramWhoseStepAnotherFollowedWritesIntoTheNewTables) {
+    makeFirstVersionFile(path_);
+    StepTakenMeanwhile::path = path_;
+    sqlite3* other = nullptr;
+    sqlite3_open(path_.c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto onOpen = reinterpret_cast<void (*)()>(&StepTakenMeanwhile::onOpen);
+    sqlite3_auto_extension(onOpen);
+    // Locked while it first opens the file: what the file holds is read as it stands.
+    SqliteStore store(path_);
+    store.append(numbered(3));
+    EXPECT_FALSE(store.flush(3s));
+    StepTakenMeanwhile::armed = true;
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(store.flush(10s));
+    sqlite3_cancel_auto_extension(onOpen);
+    EXPECT_FALSE(StepTakenMeanwhile::armed);
+    EXPECT_EQ(pragma(path_, "SELECT count(*) FROM answer"), "2");
+}
+
 TEST_F(SqliteStoreTest, TwoProgramsWritingAtOnceBothKeepTheirAnswers) {
     fs::create_directories(fs::path(path_).parent_path());
     auto write = [&](std::int64_t parity) {
         SqliteStore store(path_);
         for (std::int64_t i = parity; i < 1000; i += 2) {
             store.append(numbered(i));
+            // Each waits a little, to interleave the two programs' writes; only the last decides.
             if (i % 10 < 2) {
-                store.flush(10s);
+                store.flush(3s);
             }
         }
         return store.flush(20s);
