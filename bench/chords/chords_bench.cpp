@@ -25,10 +25,10 @@
 #include "exercise/stack_answer.h"
 #include "exercise/stack_selection.h"
 #include "listen/chord_presence.h"
-#include "services/random.h"
 #include "staff/stack_layout.h"
 #include "staff/staff.h"
 #include "support/chord_models.h"
+#include "support/doubles.h"
 #include "support/listen_corpus.h"
 
 using namespace melvanda;
@@ -38,16 +38,6 @@ namespace {
 
 constexpr unsigned Rate = 48000;
 bool verbose = false;
-
-class SeededRandom : public RandomSource {
-  public:
-    explicit SeededRandom(unsigned seed) : engine_(seed) {}
-    double next() override { return std::uniform_real_distribution<double>(0, 1)(engine_); }
-    void reseed() override {}
-
-  private:
-    std::mt19937 engine_;
-};
 
 double threadSeconds() {
     timespec t{};

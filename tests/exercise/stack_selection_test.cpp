@@ -16,17 +16,6 @@
 namespace melvanda {
 namespace {
 
-// A seeded generator standing in for the program's random source.
-class SeededRandom : public RandomSource {
-  public:
-    explicit SeededRandom(unsigned seed) : engine_(seed) {}
-    double next() override { return std::uniform_real_distribution<double>(0, 1)(engine_); }
-    void reseed() override {}
-
-  private:
-    std::mt19937 engine_;
-};
-
 std::vector<int> span(int first, int last) {
     std::vector<int> v;
     for (int d = first; d <= last; ++d) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,17 @@ class ScriptedRandom : public RandomSource {
   private:
     std::vector<double> script_;
     std::size_t position_ = 0;
+};
+
+// Numbers drawn from a seeded generator: many draws, the same every run.
+class SeededRandom : public RandomSource {
+  public:
+    explicit SeededRandom(unsigned seed) : engine_(seed) {}
+    double next() override { return std::uniform_real_distribution<double>(0, 1)(engine_); }
+    void reseed() override {}
+
+  private:
+    std::mt19937 engine_;
 };
 
 // The random number that makes Int(rangeSize * r + 1) (less 4 in the large range) give
