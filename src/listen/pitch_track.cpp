@@ -27,11 +27,12 @@ bool PitchTrack::steadyOver(std::size_t hops, double spread) const {
     return *high - *low <= spread && roundedNote(*low) == note && roundedNote(*high) == note;
 }
 
-double PitchTrack::trend(std::size_t hops) const {
-    const auto first = notes_.end() - static_cast<std::ptrdiff_t>(hops);
+double PitchTrack::trend(std::size_t hops, std::size_t before) const {
+    const auto end = notes_.end() - static_cast<std::ptrdiff_t>(before);
+    const auto first = end - static_cast<std::ptrdiff_t>(hops);
     const double k = double(hops);
     double sumXY = 0;
-    for (auto it = first; it != notes_.end(); ++it) {
+    for (auto it = first; it != end; ++it) {
         sumXY += (double(it - first) - (k - 1) / 2) * *it;
     }
     return sumXY / (k * (k * k - 1) / 12) * (k - 1);
@@ -41,10 +42,33 @@ bool PitchTrack::settled(bool struck) const {
     if (!steadyOver(SteadyHops, SteadySpread)) {
         return false;
     }
+    double sum = 0;
+    for (std::size_t i = 0; i < SteadyHops; ++i) {
+        sum += ago(i);
+    }
+    const double mean = sum / double(SteadyHops);
+    if (std::fabs(mean - roundedNote(mean)) > OffKeySemitones &&
+        (!steadyOver(OffKeyHops, SteadySpread) || std::fabs(trend(OffKeyHops)) > OffKeyTrend)) {
+        return false;
+    }
     if (struck) {
         return true;
     }
     const double now = trend(SteadyHops);
+    if (notes_.size() >= 2 * SteadyHops && std::fabs(now) >= SpeedingTrend) {
+        const double before = trend(SteadyHops, SteadyHops);
+        if (before * now >= 0 && std::fabs(now) >= 2 * std::fabs(before)) {
+            return false;
+        }
+    }
+    if (notes_.size() >= DriftHops) {
+        const double longer = trend(DriftHops);
+        if (std::fabs(longer) >= DriftSemitones && longer * now > 0 &&
+            std::fabs(now) / double(SteadyHops - 1) >=
+                0.5 * std::fabs(longer) / double(DriftHops - 1)) {
+            return false;
+        }
+    }
     if (std::fabs(now) > SteadyTrend) {
         // A pitch slowing into its note, as a bow's, a breath's or a brass player's lips bend
         // into it, settles; a glide goes on at its pace.

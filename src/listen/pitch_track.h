@@ -27,6 +27,22 @@ inline constexpr double SteadyTrend = 0.06;
 // SlowingShare of its move over as many estimates before them is slowing into its note.
 inline constexpr double SlowingTrend = 0.15;
 inline constexpr double SlowingShare = 0.5;
+// A pitch nearer the edge between two keys than an instrument in tune comes (a siren turning at
+// its lowest or highest, or setting off from rest, moves by a few cents only for some 50 ms) must
+// hold three times as long, and moving by no more than OffKeyTrend across it (1 semitone a
+// second): an instrument tuned as far off still answers, a little later.
+inline constexpr double OffKeySemitones = 0.3;
+inline constexpr std::size_t OffKeyHops = 3 * SteadyHops;
+inline constexpr double OffKeyTrend = 0.07;
+// A pitch that holds but speeds away across the last SteadyHops, by at least SpeedingTrend (1.5
+// semitones a second) and twice as fast as across as many before them, is a siren setting off
+// from its lowest or highest: the mirror of a pitch slowing into its note.
+inline constexpr double SpeedingTrend = 0.03;
+// A pitch that has moved one way by DriftSemitones or more across the last DriftHops (72 ms) and
+// has not slowed to half its pace there is still gliding: a siren near its turn moves slower than
+// SteadyTrend allows for a while, but never slows into a note.
+inline constexpr std::size_t DriftHops = 3 * SteadyHops;
+inline constexpr double DriftSemitones = 0.15;
 inline constexpr std::size_t GlideFromHops = 100;
 inline constexpr double GlideFromSemitones = 1.5;
 inline constexpr double GlideStepSemitones = 0.8;  // a larger step is a jump between notes
@@ -48,8 +64,9 @@ class PitchTrack {
 
     // The last `hops` estimates lie within `spread` semitones, all nearest one note.
     bool steadyOver(std::size_t hops, double spread) const;
-    // The straight-line trend of the last `hops` estimates across them, in semitones.
-    double trend(std::size_t hops) const;
+    // The straight-line trend of `hops` estimates across them, in semitones: the last ones, or
+    // those that end `before` estimates before the last.
+    double trend(std::size_t hops, std::size_t before = 0) const;
     // Steady, as a note that answers: see SteadyHops; `struck` as a string or a bar is.
     bool settled(bool struck) const;
     // The last `hops` estimates stay within `swing` of their mean, whose nearest note is the last

@@ -90,22 +90,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Shape>& info) { return info.param.what; });
 
 // A pitch that glides through 150-600 Hz and never settles answers nothing, in a quiet room as
-// in a noisy one: a siren's tone, a trombone's slide, up and down. (One that rises more slowly
-// than some 10 semitones a second out of silence seems to hold its first pitch for the first
-// tens of milliseconds, as a note does, and can still answer there.)
+// in a noisy one: a siren's tone, a trombone's slide, up and down, and a siren setting off from
+// rest between two keys, where it moves by a few cents only in its first 50 ms. (One that rises
+// more slowly than some 10 semitones a second out of silence seems to hold its first pitch for
+// the first tens of milliseconds, as a note does, and can still answer there.)
 TEST(Glide, AnswersNothing) {
     const struct {
-        double semitonesPerSecond;
+        double semitonesPerSecond;  // or, for a siren, its rises a second
         int partials;
-    } glides[] = {{10, 2}, {12, 8}, {24, 2}, {-8, 8}, {-16, 2}};
+        bool siren;
+    } glides[] = {{10, 2, false},  {12, 8, false}, {24, 2, false}, {-8, 8, false},
+                  {-16, 2, false}, {0.3, 2, true}, {0.5, 8, true}};
     for (const auto& g : glides) {
         for (const double snr : {0.0, 20.0}) {
             Recording r;
             double phase = 0;
-            const double seconds = 24 / std::fabs(g.semitonesPerSecond);
+            const double seconds =
+                g.siren ? 1 / g.semitonesPerSecond : 24 / std::fabs(g.semitonesPerSecond);
             for (int i = 0; i < 48000 * seconds; ++i) {
                 const double t = i / 48000.0;
-                const double travelled = g.semitonesPerSecond * t;
+                const double travelled =
+                    g.siren ? 23.5 * (0.5 - 0.5 * std::cos(2 * M_PI * g.semitonesPerSecond * t))
+                            : g.semitonesPerSecond * t;
                 const double note = (g.semitonesPerSecond > 0 ? 50.5 : 74.5) + travelled;
                 phase += 440 * std::pow(2, (note - 69) / 12) / 48000;
                 double v = 0;
