@@ -39,14 +39,16 @@ async function closeDialog(page) {
 }
 
 // Sound off keeps the exercise quick; the sound's own tests are in sound.test.mjs. Random
-// accidentals bring black keys, some of them in the names-only mode, where they are not shown.
-async function newExercise(page, notes, mode = 2) {
+// accidentals (key 13) bring every black key, some of them in the names-only mode, where they
+// are not shown; D major (key 2) brings two, and never a note spelt as its neighbour (E sharp,
+// C flat), whose answer may follow the same answer spelt otherwise.
+async function newExercise(page, notes, mode = 2, key = 13) {
   await page.click('#chkLjud');
   if (mode !== 2) {
     await page.click(`#optVisa_${mode}`);
   }
   await page.click('#cboTonart .drop');
-  await page.click('#cboTonart_13');
+  await page.click(`#cboTonart_${key}`);
   await typeInto(page, '#Text1', String(notes));
   await page.click('#Command1');
   await settled(page);
@@ -55,7 +57,7 @@ async function newExercise(page, notes, mode = 2) {
 for (const mode of [0, 1, 2]) {
   test(`display mode ${mode}: a whole exercise with wrong and right answers`, async () => {
     const page = await openSite(chromium.browser, chromium.url);
-    await newExercise(page, 3, mode);
+    await newExercise(page, 3, mode, 2);
     assert.deepEqual(await feedback(page),
         {caption: '', background: white, size: '24px', lamp: white, right: '0', wrong: '0'});
     const first = await state(page);
