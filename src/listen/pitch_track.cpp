@@ -47,7 +47,8 @@ bool PitchTrack::settled(bool struck) const {
         sum += ago(i);
     }
     const double mean = sum / double(SteadyHops);
-    if (std::fabs(mean - roundedNote(mean)) > OffKeySemitones &&
+    const bool offKey = std::fabs(mean - roundedNote(mean)) > OffKeySemitones;
+    if (offKey &&
         (!steadyOver(OffKeyHops, SteadySpread) || std::fabs(trend(OffKeyHops)) > OffKeyTrend)) {
         return false;
     }
@@ -55,7 +56,7 @@ bool PitchTrack::settled(bool struck) const {
         return true;
     }
     const double now = trend(SteadyHops);
-    if (notes_.size() >= 2 * SteadyHops && std::fabs(now) >= SpeedingTrend) {
+    if (offKey && notes_.size() >= 2 * SteadyHops && std::fabs(now) >= SpeedingTrend) {
         const double before = trend(SteadyHops, SteadyHops);
         if (before * now >= 0 && std::fabs(now) >= 2 * std::fabs(before)) {
             return false;

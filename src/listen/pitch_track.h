@@ -34,9 +34,10 @@ inline constexpr double SlowingShare = 0.5;
 inline constexpr double OffKeySemitones = 0.3;
 inline constexpr std::size_t OffKeyHops = 3 * SteadyHops;
 inline constexpr double OffKeyTrend = 0.07;
-// A pitch that holds but speeds away across the last SteadyHops, by at least SpeedingTrend (1.5
-// semitones a second) and twice as fast as across as many before them, is a siren setting off
-// from its lowest or highest: the mirror of a pitch slowing into its note.
+// A pitch between two keys that holds but speeds away across the last SteadyHops, by at least
+// SpeedingTrend (1.5 semitones a second) and twice as fast as across as many before them, is a
+// siren setting off from its lowest or highest: the mirror of a pitch slowing into its note. (On
+// a key, the wobble of a bowed or sung attack looks alike too often.)
 inline constexpr double SpeedingTrend = 0.03;
 // A pitch that has moved one way by DriftSemitones or more across the last DriftHops (72 ms) and
 // has not slowed to half its pace there is still gliding: a siren near its turn moves slower than
