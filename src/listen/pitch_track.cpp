@@ -47,13 +47,14 @@ bool PitchTrack::settled(bool struck) const {
         sum += ago(i);
     }
     const double mean = sum / double(SteadyHops);
-    const bool offKey = std::fabs(mean - roundedNote(mean)) > OffKeySemitones;
+    if (struck) {
+        return true;
+    }
+    const bool offKey = std::fabs(mean - roundedNote(mean)) > OffKeySemitones &&
+                        !swingsBack(VibratoHops, VibratoTurnSemitones);
     if (offKey &&
         (!steadyOver(OffKeyHops, SteadySpread) || std::fabs(trend(OffKeyHops)) > OffKeyTrend)) {
         return false;
-    }
-    if (struck) {
-        return true;
     }
     const double now = trend(SteadyHops);
     if (offKey && notes_.size() >= 2 * SteadyHops && std::fabs(now) >= SpeedingTrend) {

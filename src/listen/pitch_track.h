@@ -30,10 +30,14 @@ inline constexpr double SlowingShare = 0.5;
 // A pitch nearer the edge between two keys than an instrument in tune comes (a siren turning at
 // its lowest or highest, or setting off from rest, moves by a few cents only for some 50 ms) must
 // hold three times as long, and moving by no more than OffKeyTrend across it (1 semitone a
-// second): an instrument tuned as far off still answers, a little later.
+// second): an instrument tuned as far off still answers, a little later. Not a struck string or
+// bar, whose pitch a siren's never falls like, nor a vibrato's crest: one that has turned back
+// twice by VibratoTurnSemitones within VibratoHops (190 ms), where a siren turns once a second.
 inline constexpr double OffKeySemitones = 0.3;
 inline constexpr std::size_t OffKeyHops = 3 * SteadyHops;
 inline constexpr double OffKeyTrend = 0.07;
+inline constexpr std::size_t VibratoHops = 48;
+inline constexpr double VibratoTurnSemitones = 0.2;
 // A pitch between two keys that holds but speeds away across the last SteadyHops, by at least
 // SpeedingTrend (1.5 semitones a second) and twice as fast as across as many before them, is a
 // siren setting off from its lowest or highest: the mirror of a pitch slowing into its note. (On

@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t VoiceSteadyHops = 30;
 constexpr double VoiceTrend = 0.1;  // the trend across the span
 constexpr double NarrowSwing = 0.15;
-constexpr std::size_t VibratoHops = 48;  // 190 ms, a cycle of a slow vibrato
-constexpr double VoiceSwing = 0.8;       // a vibrato's reach either side of the note
+// (VibratoHops, 190 ms, a cycle of a slow vibrato: see pitch_track.h.)
+constexpr double VoiceSwing = 0.8;  // a vibrato's reach either side of the note
 constexpr double VibratoTrend = 0.2;
 constexpr double VoiceMemorySeconds = 0.3;
 constexpr double UnsteadyVoicedHops = 1;
@@ -45,11 +45,10 @@ constexpr double BurstBelowDb = 8;
 // Such a pitch, or one that slid into the note by SlideIntoSemitones or more since the sound
 // began (a spoken phrase's intonation; a singer's scoop is smaller, a legato step comes from a note
 // already answered), must hold narrowly for SyllableHops (200 ms), longer than a spoken vowel. A
-// wide swing passes for vibrato only once it has turned back twice by TurnSemitones, as a cycle
-// of vibrato does and the dip and return of a spoken syllable's pitch does not.
+// wide swing passes for vibrato only once it has turned back twice by VibratoTurnSemitones, as a
+// cycle of vibrato does and the dip and return of a spoken syllable's pitch does not.
 constexpr std::size_t SyllableHops = 50;
 constexpr double SlideIntoSemitones = 1;
-constexpr double TurnSemitones = 0.2;
 // Talk. A voice that speaks on holds some of its vowels' pitches for up to 300 ms now and then,
 // smoothly enough for every test above. What gives it away is what came before: syllables, pitched
 // sounds of SyllableShortest hops or more that answered nothing and fell TalkDipDb below their
@@ -166,7 +165,7 @@ bool TalkRules::holdsLikeVoice(const PitchTrack& track, bool noteHeld) const {
     const bool spoken = afterBurst_ || (!noteHeld && track.span() >= SlideIntoSemitones);
     return track.holdsAround(spoken ? SyllableHops : VoiceSteadyHops, NarrowSwing, VoiceTrend) ||
            (track.holdsAround(VibratoHops, VoiceSwing, VibratoTrend) &&
-            track.swingsBack(VibratoHops, TurnSemitones));
+            track.swingsBack(VibratoHops, VibratoTurnSemitones));
 }
 
 bool TalkRules::talking(std::int64_t now) const {
