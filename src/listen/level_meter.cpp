@@ -46,7 +46,10 @@ bool LevelMeter::endHop(std::int64_t now) {
     energy_ = 0;
     levels_[at_] = level;
     at_ = (at_ + 1) % levels_.size();
-    noise_ = std::min(level, noise_ + NoiseRiseDbPerSecond * double(hop_) / rate_);
+    // From the first hop on: begun below any room, it would take a minute to rise to a noisy
+    // one's level, and until then no note would die away into the room's noise.
+    noise_ = heard_ ? std::min(level, noise_ + NoiseRiseDbPerSecond * double(hop_) / rate_) : level;
+    heard_ = true;
     const bool onset = onsetNow(now);
     if (onset) {
         peakSinceOnset_ = level;

@@ -28,6 +28,8 @@ class LevelMeter {
     // The analysed sample at which the last strike began; -1 before any.
     std::int64_t onset() const { return onset_; }
     double peakSinceOnset() const { return peakSinceOnset_; }
+    // The room's own noise: the quietest level lately (dB of full scale).
+    double noise() const { return noise_; }
     // Whether the sound is down to the room's own noise: the level near the quietest of the last
     // seconds, or below the level of silence.
     bool quiet() const;
@@ -45,7 +47,8 @@ class LevelMeter {
     std::vector<double> levels_;
     std::size_t at_ = 0;  // where the next hop's level goes
     std::int64_t onset_ = -1;
-    double noise_ = -200;  // the room's noise: the quietest level lately, rising slowly
+    double noise_ = 0;    // the room's noise: the quietest level lately, rising slowly
+    bool heard_ = false;  // a hop has ended
     double peakSinceOnset_ = -200;
     double smoothed_ = -200;
     double strikePeak_ = -200;

@@ -38,6 +38,10 @@ constexpr double SlowRiseDb = 10;
 // A new pitch that has so risen after the held note died this far below the level it answered
 // at is a new note, struck too slowly to count as a strike: it need not hold as a legato step.
 constexpr double DiedAwayDb = 20;
+// Noise under a note lowers the clarity of its period by its share of the sound: a note 10 dB
+// above the room's noise, a tenth. The least clarity asked falls by as much, to no less than
+// NoisyMinClarity.
+constexpr double NoisyMinClarity = 0.7;
 // After talk, a struck or plucked note (a piano's or a guitar's high notes die away before a
 // spoken vowel's hold is up) answers once its pitch has held this long (100 ms).
 constexpr std::size_t StrikeHoldHops = 25;
@@ -131,7 +135,7 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     const bool early = length < windowMax_ ||
                        (onsetAt >= 0 && double(analysed_ - onsetAt) < OpenOctaveSeconds * rate_);
     const PitchEstimator::Estimate estimate =
-        pitch_.estimate(ring_.data() + ringAt_ + windowMax_, length, early);
+        pitch_.estimate(ring_.data() + ringAt_ + windowMax_, length, early, minClarity());
     if (estimate.note < 0) {
         return;  // too little of the note yet to tell its octave
     }
@@ -171,6 +175,11 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         talk_.answered();
         return;  // still ringing
     }
+    // A note died away into the room's noise, whose pitch still shows through it, is that
+    // note's tail: it was answered while it sounded.
+    if (levels_.quiet()) {
+        return;
+    }
     if (!mayAnswer(note)) {
         return;
     }
@@ -187,6 +196,11 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
         return;
     }
     heard.push_back(HeardNote{note, input_.inputFrameOf(trackStart_), now});
+}
+
+double NoteDetector::minClarity() const {
+    const double noiseShare = std::pow(10.0, (levels_.noise() - levels_.level()) / 10);
+    return std::max(NoisyMinClarity, PitchEstimator::MinClarity - std::min(1.0, noiseShare));
 }
 
 bool NoteDetector::mayAnswer(int note) {

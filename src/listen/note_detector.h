@@ -65,6 +65,8 @@ class NoteDetector {
     // Whether the note now steady may answer, by the rules of legato steps, voices and talk,
     // strikes and the level.
     bool mayAnswer(int note);
+    // The least clarity of a pitch now, for the room's noise under the sound.
+    double minClarity() const;
 
     unsigned inputRate_;
     std::int64_t framesFed_ = 0;

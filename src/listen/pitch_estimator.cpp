@@ -22,8 +22,6 @@ constexpr double KeyMaximumShare = 0.9;
 constexpr double HalfLagShare = 0.9;
 constexpr double ThirdLagShare = 0.8;
 constexpr double OpenOctaveShare = 0.35;
-// An estimate whose highest normalised correlation is below this is no pitch at all.
-constexpr double MinClarity = 0.84;
 
 double hzOf(double note) {
     return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
@@ -42,8 +40,8 @@ PitchEstimator::PitchEstimator(double rate) : rate_(rate) {
     nsdf_.assign(maxLag_ + 2, 0.0);
 }
 
-PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t length,
-                                                  bool early) {
+PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t length, bool early,
+                                                  double minClarity) {
     const float* x = end - length;
     // The normalised square difference function, from lag 1 for its first zero crossing.
     const std::size_t minOverlap = minLag_ * 2;
@@ -107,7 +105,7 @@ PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t 
             highest = std::max(highest, best.value);
         }
     }
-    if (count == 0 || highest < MinClarity) {
+    if (count == 0 || highest < minClarity) {
         return {0, highest};
     }
     const Peak* chosen = nullptr;
@@ -170,7 +168,7 @@ PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t 
     const double denominator = left - 2 * mid + right;
     const double shift = denominator < 0 ? 0.5 * (left - right) / denominator : 0.0;
     const double period = double(chosen->lag) + std::clamp(shift, -0.5, 0.5);
-    if (chosen->value < MinClarity) {
+    if (chosen->value < minClarity) {
         return {0, chosen->value};
     }
     return {noteOf(rate_ / period), chosen->value};

@@ -23,9 +23,15 @@ class PitchEstimator {
 
     // The longest stretch looked at: two periods of the lowest pitch sought.
     std::size_t windowMax() const { return windowMax_; }
+    // An estimate whose highest normalised correlation is below this is no pitch at all, in a
+    // quiet room.
+    static constexpr double MinClarity = 0.84;
+
     // The pitch of the `length` samples ending at `end` (all of them readable before it).
-    // `early`: the note began moments ago, and its octave may still be open.
-    Estimate estimate(const float* end, std::size_t length, bool early);
+    // `early`: the note began moments ago, and its octave may still be open. `minClarity`: the
+    // least clarity of a pitch, MinClarity or less in a noisy room.
+    Estimate estimate(const float* end, std::size_t length, bool early,
+                      double minClarity = MinClarity);
 
   private:
     double rate_;
