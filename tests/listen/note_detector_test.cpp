@@ -3,6 +3,7 @@
 // sound coming back through the microphone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "listen/note_detector.h"
@@ -139,6 +140,26 @@ TEST(DetectorAfterTalk, StillHearsNotes) {
         EXPECT_LT(detector.millisecondsOf(heard[0].heardFrame - recording.notes[0].onsetFrame),
                   p.withinMs)
             << p.note;
+    }
+}
+
+// In a noisy room, 10 dB below the loudest note from the first moment on, a violin's and a
+// clarinet's notes each answer once and right, the quieter ones too.
+TEST(DetectorInNoise, HearsEachNoteOnce) {
+    std::string error;
+    auto renderer = test::GmRenderer::load(SoundFont, 48000, error);
+    ASSERT_TRUE(renderer) << error;
+    const std::vector<int> notes = {50, 54, 56, 60, 62, 66, 68, 72};
+    for (const int program : {40, 71}) {
+        Recording recording;
+        for (const int note : notes) {
+            const int velocity = std::array{60, 90, 120}[note % 3];
+            renderer->play(recording, program, note, velocity, 0.8, 0.3);
+        }
+        renderer->rest(recording, 1.0);
+        test::addNoise(recording, 10, 3);
+        NoteDetector detector(48000);
+        EXPECT_EQ(notesOf(hear(recording, detector)), notes) << "program " << program;
     }
 }
 
