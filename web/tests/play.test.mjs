@@ -212,12 +212,15 @@ test('touch, pen and the right mouse button answer, also on a scaled-down window
   await page.close();
 });
 
-// The staff's key signature: the number of vertical strokes in the signature's columns.
+// The staff's key signature: the number of vertical strokes in the signature's columns. Its
+// signs stand at most 22 pixels apart; a sign beside the note (a natural on an F in G major)
+// stands some 55 pixels past the signature's last, and is not counted.
 const signatureStrokes = (page) => page.evaluate(() => {
   const canvas = document.getElementById('staff');
   const data = canvas.getContext('2d').getImageData(360, 0, 140, 220).data;
   let strokes = 0;
   let inStroke = false;
+  let last = -1;
   for (let x = 0; x < 140; ++x) {
     let run = 0;
     let longest = 0;
@@ -228,7 +231,13 @@ const signatureStrokes = (page) => page.evaluate(() => {
       longest = Math.max(longest, run);
     }
     const stroke = longest > 30;
-    strokes += stroke && !inStroke ? 1 : 0;
+    if (stroke && !inStroke) {
+      if (last >= 0 && x - last > 30) {
+        break;
+      }
+      ++strokes;
+      last = x;
+    }
     inStroke = stroke;
   }
   return strokes;
