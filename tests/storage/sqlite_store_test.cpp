@@ -442,18 +442,8 @@ struct StepTakenMeanwhile {
     static int onStatement(unsigned, void*, void*, void* sql) {
         if (std::string_view(static_cast<const char*>(sql)) == "BEGIN IMMEDIATE" &&
             pragma(path, "PRAGMA user_version") == "2" && armed.exchange(false)) {
-            sqlite3* other = nullptr;
-            sqlite3_open(path.c_str(), &other);
-            sqlite3_exec(
-                other,
-                "BEGIN IMMEDIATE;"
-                "ALTER TABLE answer ADD COLUMN stack_kind INTEGER NOT NULL DEFAULT -1;"
-                "ALTER TABLE answer ADD COLUMN stack_root INTEGER NOT NULL DEFAULT 0;"
-                "ALTER TABLE answer ADD COLUMN stack_alteration INTEGER NOT NULL DEFAULT 0;"
-                "ALTER TABLE answer ADD COLUMN stack_inversion INTEGER NOT NULL DEFAULT 0;"
-                "PRAGMA user_version=3; COMMIT",
-                nullptr, nullptr, nullptr);
-            sqlite3_close(other);
+            // Another MELVANDA opens the file and takes the last step.
+            keptTimes(path);
         }
         return 0;
     }
