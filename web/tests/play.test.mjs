@@ -7,7 +7,7 @@ import {test} from 'node:test';
 
 import {openSite, settled, useSite} from '../testlib/browser.mjs';
 import {answerRight, answerWrong, keyPoint, keyUnits, panelBox, panelPoint, pointIn, state, text,
-  typeInto, wrongWhiteKey} from '../testlib/window.mjs';
+  typeInto} from '../testlib/window.mjs';
 
 const chromium = useSite({flags: ['--autoplay-policy=no-user-gesture-required']});
 
@@ -117,7 +117,9 @@ test('presses during a sound wait their turn and are judged against the note the
   assert.equal(next.right, 1);
   p = at(next.whiteKey, next.blackKey);
   await page.mouse.click(p.x, p.y);
-  p = at(wrongWhiteKey(next), null);
+  // The wrong press is judged against the note that follows, not yet drawn: the lowest D, far
+  // below the treble staff's notes, is wrong for any of them.
+  p = at(1, null);
   await page.mouse.click(p.x, p.y);
   const waiting = await state(page);
   assert.deepEqual([waiting.right, waiting.wrong, waiting.currentNote], [1, 0, next.currentNote],
