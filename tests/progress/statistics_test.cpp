@@ -161,21 +161,24 @@ TEST(Statistics, OfTheClefRangeAndKeyChosenOrOfEveryKey) {
     // Two sets of one's own, each told apart by its code: the alto clef's C below the staff.
     run(-1, keySettingOf(c), 5, 2, 12, 0, true, 1001, Clef::Alto);
     run(-1, keySettingOf(c), 3, 0, 4, 0, true, 1002, Clef::Tenor);
+    // Views, not strings: GCC 12 at -O3 takes an array of strings' clean-up for a read of
+    // uninitialised ones.
     struct Case {
-        StatisticsChoice choice;
+        int range;
+        std::string_view key;
+        bool allKeys;
+        std::uint64_t set;
         int answers, misses, exercises;
-        std::string hardest;
+        std::string_view hardest;
     };
-    for (const Case& k : std::vector<Case>{{{2, c, false}, 6, 1, 1, "H2"},
-                                           {{2, g, false}, 7, 2, 1, "Fiss2"},
-                                           {{2, aFlat, false}, 4, 3, 1, "Ass2"},
-                                           {{2, c, true}, 17, 6, 3, "Ass2"},
-                                           {{0, c, false}, 5, 0, 1, ""},
-                                           {{3, c, false}, 7, 0, 1, ""},
-                                           {{-1, c, false, 1001}, 5, 2, 1, "C1"},
-                                           {{-1, c, false, 1002}, 3, 0, 1, ""}}) {
-        SCOPED_TRACE(std::to_string(k.choice.range) + " " + k.choice.keyText);
-        const Statistics s = summarise(store, Period::All, Now, Offset, k.choice);
+    const Case cases[] = {{2, c, false, 0, 6, 1, 1, "H2"},       {2, g, false, 0, 7, 2, 1, "Fiss2"},
+                          {2, aFlat, false, 0, 4, 3, 1, "Ass2"}, {2, c, true, 0, 17, 6, 3, "Ass2"},
+                          {0, c, false, 0, 5, 0, 1, ""},         {3, c, false, 0, 7, 0, 1, ""},
+                          {-1, c, false, 1001, 5, 2, 1, "C1"},   {-1, c, false, 1002, 3, 0, 1, ""}};
+    for (const Case& k : cases) {
+        const StatisticsChoice choice{k.range, std::string(k.key), k.allKeys, k.set};
+        SCOPED_TRACE(std::to_string(k.range) + " " + choice.keyText);
+        const Statistics s = summarise(store, Period::All, Now, Offset, choice);
         EXPECT_EQ(s.answers, k.answers);
         EXPECT_EQ(s.misses, k.misses);
         EXPECT_EQ(s.exercises, k.exercises);
