@@ -30,6 +30,13 @@ constexpr std::size_t SmoothHops = 5;
 constexpr double StrikePeakSeconds = 0.06;
 constexpr double StrikeFallDb = 2;
 constexpr double StrikeRippleDb = 1.5;
+// The room's noise alone: the smoothed level within NoiseFloorNearDb of its quietest, and no
+// hop of the history more than NoiseFloorHopDb above it (a single hop's level scatters some
+// dB about the noise's mean; a note's tail or a click stands out further).
+constexpr double NoiseFloorNearDb = 2;
+constexpr double NoiseFloorHopDb = 6;
+// The quietest smoothed level lies about 1 dB below the noise's mean.
+constexpr double SmoothedNoiseBelowDb = 1.1;
 
 }  // namespace
 
@@ -55,6 +62,11 @@ bool LevelMeter::endHop(std::int64_t now) {
         peakSinceOnset_ = level;
     }
     peakSinceOnset_ = std::max(peakSinceOnset_, level);
+    // A sound died away into the room's noise is over, struck or not: a soft note that rises
+    // from a noisy room too little to count as a strike is measured against its own peak.
+    if (!onset && quiet()) {
+        peakSinceOnset_ = level;
+    }
     followStrike(onset, now);
     return onset;
 }
@@ -90,6 +102,12 @@ void LevelMeter::followStrike(bool onset, std::int64_t now) {
     }
     const double level = 10 * std::log10(power / SmoothHops + 1e-20);
     smoothed_ = level;
+    // From the first full span on, followed as noise_ is.
+    hops_ = std::min(hops_ + 1, levels_.size());
+    smoothedNoise_ =
+        hops_ <= SmoothHops
+            ? level
+            : std::min(level, smoothedNoise_ + NoiseRiseDbPerSecond * double(hop_) / rate_);
     if (onset) {
         strikePeak_ = strikeLow_ = level;
         strikePeakAt_ = now;
@@ -105,6 +123,22 @@ void LevelMeter::followStrike(bool onset, std::int64_t now) {
 
 bool LevelMeter::quiet() const {
     return level() < std::max(FloorDb, noise_ + QuietAboveDb);
+}
+
+double LevelMeter::noisePower() const {
+    return std::pow(10.0, (smoothedNoise_ + SmoothedNoiseBelowDb) / 10);
+}
+
+bool LevelMeter::atNoiseFloor() const {
+    if (hops_ < levels_.size() || smoothed_ > smoothedNoise_ + NoiseFloorNearDb) {
+        return false;
+    }
+    for (std::size_t hops = 0; hops < levels_.size(); ++hops) {
+        if (ago(hops) > smoothedNoise_ + NoiseFloorHopDb) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool LevelMeter::fellLikeAString() const {

@@ -30,6 +30,12 @@ class LevelMeter {
     double peakSinceOnset() const { return peakSinceOnset_; }
     // The room's own noise: the quietest level lately (dB of full scale).
     double noise() const { return noise_; }
+    // The room noise's power (mean square per analysed sample): the quietest level taken over
+    // SmoothHops hops lately, which lies nearer the noise's mean than the quietest single hop.
+    double noisePower() const;
+    // Whether the last LevelHistory hops (longer than the pitch's window) held the room's noise
+    // alone.
+    bool atNoiseFloor() const;
     // Whether the sound is down to the room's own noise: the level near the quietest of the last
     // seconds, or below the level of silence.
     bool quiet() const;
@@ -51,6 +57,8 @@ class LevelMeter {
     bool heard_ = false;  // a hop has ended
     double peakSinceOnset_ = -200;
     double smoothed_ = -200;
+    double smoothedNoise_ = -200;  // the quietest smoothed level lately, as noise_
+    std::size_t hops_ = 0;         // hops ended, up to LevelHistory
     double strikePeak_ = -200;
     double strikeLow_ = -200;
     std::int64_t strikePeakAt_ = 0;

@@ -42,6 +42,13 @@ constexpr double DiedAwayDb = 20;
 // above the room's noise, a tenth. The least clarity asked falls by as much, to no less than
 // NoisyMinClarity.
 constexpr double NoisyMinClarity = 0.7;
+// A sound within NoiseOutDb of the room's noise (and above quiet(), below which nothing answers)
+// has the noise's correlations taken out before its pitch is judged: a soft note in a noisy room
+// then shows the clarity it has in a quiet one. Further above the noise they matter little, and
+// the errors of what was learnt would matter more. The noise is learnt from stretches of it
+// alone, each with NoiseLearnWeight (a time constant of some 50 such hops).
+constexpr double NoiseOutDb = 10;
+constexpr double NoiseLearnWeight = 0.02;
 // After talk, a struck or plucked note (a piano's or a guitar's high notes die away before a
 // spoken vowel's hold is up) answers once its pitch has held this long (100 ms).
 constexpr std::size_t StrikeHoldHops = 25;
@@ -134,8 +141,13 @@ void NoteDetector::analyse(std::vector<HeardNote>& heard) {
     length = std::min<std::size_t>(length, static_cast<std::size_t>(analysed_));
     const bool early = length < windowMax_ ||
                        (onsetAt >= 0 && double(analysed_ - onsetAt) < OpenOctaveSeconds * rate_);
+    const bool nearNoise = !levels_.quiet() && level <= levels_.noise() + NoiseOutDb;
     const PitchEstimator::Estimate estimate =
-        pitch_.estimate(ring_.data() + ringAt_ + windowMax_, length, early, minClarity());
+        pitch_.estimate(ring_.data() + ringAt_ + windowMax_, length, early, minClarity(),
+                        nearNoise ? levels_.noisePower() : 0.0);
+    if (levels_.atNoiseFloor()) {
+        pitch_.learnNoise(NoiseLearnWeight);
+    }
     if (estimate.note < 0) {
         return;  // too little of the note yet to tell its octave
     }

@@ -22,6 +22,9 @@ constexpr double KeyMaximumShare = 0.9;
 constexpr double HalfLagShare = 0.9;
 constexpr double ThirdLagShare = 0.8;
 constexpr double OpenOctaveShare = 0.35;
+// The noise taken out of a stretch leaves at least this share of its power: the note's own, a few
+// dB below the noise at most (further, what is left is mostly the error of what was learnt).
+constexpr double LeastSignalShare = 1.0 / 3;
 
 double hzOf(double note) {
     return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
@@ -38,11 +41,23 @@ PitchEstimator::PitchEstimator(double rate) : rate_(rate) {
     maxLag_ = static_cast<std::size_t>(std::ceil(rate_ / hzOf(LowestSought)));
     windowMax_ = 2 * maxLag_;
     nsdf_.assign(maxLag_ + 2, 0.0);
+    last_.assign(maxLag_ + 2, 0.0);
+    noise_.assign(maxLag_ + 2, 0.0);
+}
+
+void PitchEstimator::learnNoise(double weight) {
+    if (!lastFull_) {
+        return;
+    }
+    for (std::size_t lag = 0; lag < noise_.size(); ++lag) {
+        noise_[lag] += weight * (last_[lag] - noise_[lag]);
+    }
 }
 
 PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t length, bool early,
-                                                  double minClarity) {
+                                                  double minClarity, double roomNoise) {
     const float* x = end - length;
+    lastFull_ = false;
     // The normalised square difference function, from lag 1 for its first zero crossing.
     const std::size_t minOverlap = minLag_ * 2;
     if (length < minOverlap + minLag_) {
@@ -56,6 +71,9 @@ PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t 
     if (m <= 0) {
         return {0, 0};
     }
+    // The noise learnt, as much of it as the room still holds (a hum unplugged leaves none).
+    const double noiseShare = noise_[0] > 0 ? std::min(1.0, roomNoise / noise_[0]) : 0.0;
+    last_[0] = m / (2.0 * double(length));
     for (std::size_t lag = 1; lag <= lastLag; ++lag) {
         m -= double(x[length - lag]) * x[length - lag] + double(x[lag - 1]) * x[lag - 1];
         float r = 0.0f;
@@ -63,8 +81,12 @@ PitchEstimator::Estimate PitchEstimator::estimate(const float* end, std::size_t 
         for (std::size_t j = 0; j < overlap; ++j) {
             r += x[j] * x[j + lag];
         }
-        nsdf_[lag] = m > 1e-12 ? 2.0 * r / m : 0.0;
+        last_[lag] = double(r) / double(overlap);
+        const double noise = noiseShare * double(overlap);
+        const double power = std::max(m - 2.0 * noise * noise_[0], LeastSignalShare * m);
+        nsdf_[lag] = m > 1e-12 ? 2.0 * (double(r) - noise * noise_[lag]) / power : 0.0;
     }
+    lastFull_ = length >= windowMax_ && lastLag == maxLag_;
     // Key maxima: the highest point of each positive stretch after the first zero crossing.
     struct Peak {
         std::size_t lag;

@@ -2,7 +2,8 @@
 
 // The pitch of a stretch of sound: the McLeod pitch method (the normalised square difference
 // function and its key maxima), with the checks that keep it from answering an octave or a
-// twelfth away from the note.
+// twelfth away from the note. A note only a few dB above a noisy room's noise has the noise's
+// correlations, learnt while the room was alone, taken out of its own first.
 
 #include <cstddef>
 #include <vector>
@@ -29,9 +30,14 @@ class PitchEstimator {
 
     // The pitch of the `length` samples ending at `end` (all of them readable before it).
     // `early`: the note began moments ago, and its octave may still be open. `minClarity`: the
-    // least clarity of a pitch, MinClarity or less in a noisy room.
+    // least clarity of a pitch, MinClarity or less in a noisy room. `roomNoise`: the power of the
+    // room's noise now (mean square per sample) when the noise learnt is to be taken out, else 0.
     Estimate estimate(const float* end, std::size_t length, bool early,
-                      double minClarity = MinClarity);
+                      double minClarity = MinClarity, double roomNoise = 0);
+
+    // The last stretch estimated was a full window of the room's noise alone: its correlations
+    // join what is learnt of the noise, with `weight` (0..1) against what was learnt before.
+    void learnNoise(double weight);
 
   private:
     double rate_;
@@ -39,6 +45,11 @@ class PitchEstimator {
     std::size_t maxLag_;
     std::size_t windowMax_;
     std::vector<double> nsdf_;
+    // The last stretch's correlation at each lag per sample of overlap (lag 0: its power), and
+    // whether it was a full window; the room noise's, learnt from such stretches.
+    std::vector<double> last_;
+    bool lastFull_ = false;
+    std::vector<double> noise_;
 };
 
 }  // namespace melvanda

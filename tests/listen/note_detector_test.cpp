@@ -143,18 +143,19 @@ TEST(DetectorAfterTalk, StillHearsNotes) {
     }
 }
 
-// In a noisy room, 10 dB below the loudest note from the first moment on, a violin's and a
-// clarinet's notes each answer once and right, the quieter ones too.
+// In a noisy room, 10 dB below the loudest note from the first moment on, a violin's, a
+// clarinet's and a piano's notes each answer once and right, the quieter ones too (the piano's
+// softest a few dB above the noise).
 TEST(DetectorInNoise, HearsEachNoteOnce) {
     std::string error;
     auto renderer = test::GmRenderer::load(SoundFont, 48000, error);
     ASSERT_TRUE(renderer) << error;
     const std::vector<int> notes = {50, 54, 56, 60, 62, 66, 68, 72};
-    for (const int program : {40, 71}) {
+    for (const int program : {40, 71, 0}) {
         Recording recording;
         for (const int note : notes) {
             const int velocity = std::array{60, 90, 120}[note % 3];
-            renderer->play(recording, program, note, velocity, 0.8, 0.3);
+            renderer->play(recording, program, note, velocity, program == 0 ? 0.6 : 0.8, 0.3);
         }
         renderer->rest(recording, 1.0);
         test::addNoise(recording, 10, 3);
