@@ -102,26 +102,32 @@ test('presses during a sound wait their turn and are judged against the note the
   await typeInto(page, '#Text1', '5');
   await page.click('#Command1');
   await settled(page);
-  // A right answer: its sound starts once the next note is on the staff. Then, while it plays
-  // (half a second; few round trips to the browser), a right press for the new note and a
-  // wrong one.
+  // A right answer: its sound starts once the next note is on the staff. Then, while it plays,
+  // a right press for the new note and a wrong one. The three presses and the reading of the
+  // state between them run in one task of the page, so that the sound (half a second) cannot end
+  // among them however loaded the machine is: pointer events as a mouse gives them.
   const box = await panelBox(page);
-  const first = await state(page);
-  const at = (white, black) => {
-    const {x, y} = keyUnits(white, black);
-    return pointIn(box, x, y);
-  };
-  let p = at(first.whiteKey, first.blackKey);
-  await page.mouse.click(p.x, p.y);
-  const next = await state(page);
+  const points = {};
+  for (let key = 1; key <= 29; ++key) {
+    points['w' + key] = pointIn(box, keyUnits(key, null).x, keyUnits(key, null).y);
+    if (key <= 28 && [0, 1, 3, 4, 5].includes((key - 1) % 7)) {
+      points['b' + key] = pointIn(box, keyUnits(null, key).x, keyUnits(null, key).y);
+    }
+  }
+  const {next, waiting} = await page.evaluate((points) => {
+    const canvas = document.querySelector('#Picture2 canvas');
+    const press = (p) => canvas.dispatchEvent(new PointerEvent('pointerdown',
+        {clientX: p.x, clientY: p.y, pointerType: 'mouse', bubbles: true, cancelable: true}));
+    const keyOf = (s) => (s.blackKey ? points['b' + s.blackKey] : points['w' + s.whiteKey]);
+    press(keyOf(window.melvanda.state()));
+    const next = window.melvanda.state();
+    press(keyOf(next));
+    // The wrong press is judged against the note that follows, not yet drawn: the lowest C,
+    // far below the treble staff's notes, is wrong for any of them.
+    press(points.w1);
+    return {next, waiting: window.melvanda.state()};
+  }, points);
   assert.equal(next.right, 1);
-  p = at(next.whiteKey, next.blackKey);
-  await page.mouse.click(p.x, p.y);
-  // The wrong press is judged against the note that follows, not yet drawn: the lowest D, far
-  // below the treble staff's notes, is wrong for any of them.
-  p = at(1, null);
-  await page.mouse.click(p.x, p.y);
-  const waiting = await state(page);
   assert.deepEqual([waiting.right, waiting.wrong, waiting.currentNote], [1, 0, next.currentNote],
       'nothing judged before the sound has ended');
   await settled(page);
