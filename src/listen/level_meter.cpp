@@ -55,7 +55,7 @@ bool LevelMeter::endHop(std::int64_t now) {
     at_ = (at_ + 1) % levels_.size();
     // From the first hop on: begun below any room, it would take a minute to rise to a noisy
     // one's level, and until then no note would die away into the room's noise.
-    noise_ = heard_ ? std::min(level, noise_ + NoiseRiseDbPerSecond * double(hop_) / rate_) : level;
+    noise_ = heard_ ? quietestLately(noise_, level) : level;
     heard_ = true;
     const bool onset = onsetNow(now);
     if (onset) {
@@ -104,10 +104,7 @@ void LevelMeter::followStrike(bool onset, std::int64_t now) {
     smoothed_ = level;
     // From the first full span on, followed as noise_ is.
     hops_ = std::min(hops_ + 1, levels_.size());
-    smoothedNoise_ =
-        hops_ <= SmoothHops
-            ? level
-            : std::min(level, smoothedNoise_ + NoiseRiseDbPerSecond * double(hop_) / rate_);
+    smoothedNoise_ = hops_ <= SmoothHops ? level : quietestLately(smoothedNoise_, level);
     if (onset) {
         strikePeak_ = strikeLow_ = level;
         strikePeakAt_ = now;
@@ -123,6 +120,10 @@ void LevelMeter::followStrike(bool onset, std::int64_t now) {
 
 bool LevelMeter::quiet() const {
     return level() < std::max(FloorDb, noise_ + QuietAboveDb);
+}
+
+double LevelMeter::quietestLately(double quietest, double level) const {
+    return std::min(level, quietest + NoiseRiseDbPerSecond * double(hop_) / rate_);
 }
 
 double LevelMeter::noisePower() const {

@@ -46,6 +46,9 @@ class LevelMeter {
   private:
     bool onsetNow(std::int64_t now);
     void followStrike(bool onset, std::int64_t now);
+    // The quietest level lately, given the last one and this hop's: the room's noise, forgotten
+    // slowly so that a room that grows noisier is followed.
+    double quietestLately(double quietest, double level) const;
 
     double rate_;
     std::size_t hop_;
